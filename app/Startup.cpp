@@ -1,16 +1,156 @@
 #include "app/Startup.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "app/FileTypes1.h"
+#include "app/MainMenuBar.h"
+#include "app/SnapHarbor.h"
+#include "framework/ClassRegistry.h"
+#include "framework/ExceptionHelper.h"
+#include "framework/Introspection.h"
+#include "framework/PluginEntryPoints.h"
+#include "framework/Runtime.h"
+#include "framework/Window.h"
+#include "main_window/Window1.h"
+#if __has_include("about_window/Window2.h")
+#include "about_window/Window2.h"
+#define SNAPHARBOR_HAS_ABOUT_WINDOW 1
+#endif
 
 namespace app {
 
-// Placeholder until the start-up road exists: an empty window.
+namespace {
+
+// Main thread only.
+std::vector<std::string>& Trace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+
+std::function<void(const std::string&)>& Observer() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+void Step(const std::string& name) {
+  Trace().push_back(name);
+  if (Observer()) Observer()(name);
+}
+
+// % initialize: the class records, the framework's first, then the program's
+// own in their fixed order.
+void ModuleInitialize() {
+  Step("% initialize");
+  fw::RuntimeInitExternalClasses();
+  Step("record snapHarbor");
+  snapHarbor::Lookup();
+  Step("record Window1.Window1");
+  Window1::Lookup();
+  Step("record Window1.Thread1");
+  Window1::Thread1::Lookup();
+  Step("record Window1.Timer2");
+  Window1::Timer2::Lookup();
+  Step("record MainMenuBar.MainMenuBar");
+  MainMenuBar::Lookup();
+#ifdef SNAPHARBOR_HAS_ABOUT_WINDOW
+  Step("record Window2.Window2");
+  Window2::Lookup();
+#endif
+}
+
+void InitFileTypes() {
+  Step("_InitFileTypes");
+  FileTypes1::Initialize();
+}
+
+// Makes the application object, gives it its menu bar and only then registers
+// it; the local references go when this returns.
+void NewAppInstance() {
+  Step("_NewAppInstance");
+  fw::Ref<snapHarbor> application =
+      std::dynamic_pointer_cast<snapHarbor>(fw::RuntimeNewObject(snapHarbor::Lookup()));
+  Step("snapHarbor.Constructor");
+  fw::NonNil(application).Constructor();
+  Step("MainMenuBar.MainMenuBar");
+  fw::Ref<MainMenuBar> bar = MainMenuBar::Instance();
+  Step("Application.MenuBar");
+  application->SetMenuBar(bar);
+  Step("_RuntimeRegisterAppObject");
+  fw::RuntimeRegisterAppObject(application);
+}
+
+// The program has no menu handlers of its own.
+void ApplicationAddMenuHandlers() { Step("_ApplicationAddMenuHandlers"); }
+
+void EarlyStartup() {
+  Step("_EarlyStartup");
+  Step("_RuntimeInitExternalClasses");
+  fw::RuntimeInitExternalClasses();
+  Step("_InitPluginEntrypoints");
+  fw::InitPluginEntrypoints();
+  InitFileTypes();
+  NewAppInstance();
+  ApplicationAddMenuHandlers();
+}
+
+// Opens the main window; the open-window list keeps it, so the reference the
+// accessor hands back is dropped at once.
+void MakeDefaultView() {
+  Step("_MakeDefaultView");
+  Window1::Instance();
+}
+
+void LateStartup() {
+  Step("_LateStartup");
+  MakeDefaultView();
+}
+
+void Main() {
+  try {
+    Step("_RuntimeSetExceptionHelper");
+    fw::RuntimeSetExceptionHelper(&fw::CallFunctionWithExceptionHandling);
+    EarlyStartup();
+    Step("_RunFrameworkInitialization");
+    fw::RunFrameworkInitialization(&LateStartup);
+    Step("_RuntimeRun");
+    fw::RuntimeRun();
+    Step("event loop returned");
+  } catch (...) {
+    Trace().push_back("_UnhandledException");
+    fw::UnhandledException(std::current_exception());
+  }
+}
+
+// % finalize: the module's singletons, each variable emptied before its
+// reference goes; the bundle pictures stay.
+void ModuleFinalize() {
+  Step("% finalize");
+  fw::ReleaseWindowLists();
+  fw::ReleaseIntrospectionMaps();
+  fw::ReleaseImplicitWindowList();
+  MainMenuBar::ReleaseImplicitInstance();
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
-  QApplication qapp(argc, argv);
-  QWidget w;
-  w.show();
-  return qapp.exec();
+  Trace().clear();
+  Step("RuntimeInit");
+  fw::RuntimeInit(argc, argv);
+  ModuleInitialize();
+  Step("_Main");
+  Main();
+  ModuleFinalize();
+  Step("RuntimeExit");
+  return fw::RuntimeExit();
+}
+
+const std::vector<std::string>& StartupTrace() { return Trace(); }
+
+void SetStartupObserver(std::function<void(const std::string& step)> observer) {
+  Observer() = std::move(observer);
 }
 
 }  // namespace app
