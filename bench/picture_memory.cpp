@@ -1,10 +1,14 @@
-// Peak memory of the download worker saving one big picture: a
-// 64-megapixel (8192x8192) RGBA PNG of a few hundred kilobytes, half of it
-// see-through, served under a ".jpg" name from a loopback server, fetched,
-// decoded and saved by the worker. The process's peak resident size (VmHWM)
-// is read after the save; the target is under 600 MB (twice the decoded
-// size, 512 MB, plus the compressed bytes and the idle program). The picture
-// is made by a child process, so its making does not count.
+// Peak memory of the download worker taking one big picture, served under a
+// ".jpg" name from a loopback server, fetched, decoded and saved (or
+// refused) by the worker:
+// - a 64-megapixel (8192x8192) RGBA PNG of a few hundred kilobytes, half of
+//   it see-through, which is saved;
+// - a 42-byte GIF that promises 8192x8192 pixels and holds one byte of
+//   picture data, which is refused.
+// Each case runs in a process of its own, whose peak resident size (VmHWM)
+// is read after the page; the target is under 600 MB (twice the decoded
+// size, 512 MB, plus the compressed bytes and the idle program). The PNG is
+// made by a child process, so its making does not count.
 //
 // Usage: bench_picture_memory
 #include <stdlib.h>
@@ -51,22 +55,35 @@ int MakePicture(const char* path) {
   return img.save(path, "png") ? 0 : 1;
 }
 
-}  // namespace
+// A GIF of 8192x8192 pixels with a two-colour table, a graphic control block
+// and one byte of picture data: 42 bytes.
+std::string BombGif() {
+  std::string g = "GIF89a";
+  auto put16 = [&](int v) {
+    g += char(v & 0xFF);
+    g += char(v >> 8);
+  };
+  put16(kSide);
+  put16(kSide);
+  g += char(0x80);  // a global table of two entries
+  g += std::string(2, '\0');
+  g += std::string("\0\0\0\xFF\xFF\xFF", 6);
+  g += std::string("\x21\xF9\x04\0\0\0\0\0", 8);  // graphic control
+  g += ',';
+  put16(0);
+  put16(0);
+  put16(kSide);
+  put16(kSide);
+  g += '\0';
+  g += char(2);  // code size
+  g += std::string("\x01\x44\0", 3);
+  g += ';';
+  return g;
+}
 
-int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "make") return MakePicture(argv[2]);
-  QCoreApplication app(argc, argv);
-  fw::RuntimeLock::Instance().Acquire();
-  const testsupport::TempFolder temp(
-      "bench_picture_memory");  // removed with all it holds at the end
-  const stdfs::path& dir = temp.Path();
-  const std::string png = (dir / "big.png").string();
-  if (std::system(("'" + std::string(argv[0]) + "' make '" + png + "'").c_str()) != 0) return 1;
-  std::ifstream in(png, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  const std::string bytes = s.str();
-
+// Serves bytes under a ".jpg" name, lets the worker take them, and prints
+// the process's peak; *saved is the size of the file written (0: none).
+double PeakWhileTaking(const std::string& bytes, const stdfs::path& dir, size_t* saved) {
   fw::SpecialFolder::SetDesktopForTests((dir / "Desktop").string());
   fw::SetClock(std::make_shared<fw::ManualClock>(/*autoAdvance=*/true));
   testsupport::LoopbackServer server;
@@ -85,20 +102,55 @@ int main(int argc, char** argv) {
   {
     fw::RuntimeLock::Unlocked unlocked;
     server.WaitForRequest("/page/3", 1,
-                          /*timeoutMs=*/-1);  // page 3 asked for: the picture is on disk
+                          /*timeoutMs=*/-1);  // page 3 asked for: the picture is done with
   }
   thread->Suspend();
   thread->Kill();
-  const size_t saved = stdfs::exists(dir / "Desktop" / "out" / "pic-1.jpg")
-                           ? stdfs::file_size(dir / "Desktop" / "out" / "pic-1.jpg")
-                           : 0;
+  const stdfs::path file = dir / "Desktop" / "out" / "pic-1.jpg";
+  *saved = stdfs::exists(file) ? stdfs::file_size(file) : 0;
   const double peak = PeakMb();
-  const double decoded = double(kSide) * kSide * 4 / (1 << 20);
-  std::printf("%dx%d RGBA PNG of %zu bytes (decoded %.0f MB): %s (%zu bytes)\n", kSide, kSide,
-              bytes.size(), decoded, saved ? "saved" : "NOT saved", saved);
-  std::printf("peak resident size of the process: %.0f MB; target under 600 MB %s\n", peak,
-              peak < 600 && saved ? "met" : "MISSED");
   fw::SetClock(nullptr);
   fw::SpecialFolder::SetDesktopForTests("");
+  return peak;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "make") return MakePicture(argv[2]);
+  const std::string self = argv[0];
+  if (argc == 1) {  // each case in a process of its own
+    const int png = std::system(("'" + self + "' png").c_str());
+    const int gif = std::system(("'" + self + "' gif").c_str());
+    return png == 0 && gif == 0 ? 0 : 1;
+  }
+  const bool gif = std::string(argv[1]) == "gif";
+  QCoreApplication app(argc, argv);
+  fw::RuntimeLock::Instance().Acquire();
+  const testsupport::TempFolder temp(
+      "bench_picture_memory");  // removed with all it holds at the end
+  const stdfs::path& dir = temp.Path();
+  std::string bytes;
+  if (gif) {
+    bytes = BombGif();
+  } else {
+    const std::string png = (dir / "big.png").string();
+    if (std::system(("'" + self + "' make '" + png + "'").c_str()) != 0) return 1;
+    std::ifstream in(png, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+  }
+  size_t saved = 0;
+  const double peak = PeakWhileTaking(bytes, dir, &saved);
+  const double decoded = double(kSide) * kSide * 4 / (1 << 20);
+  // The PNG is whole and must be saved; the GIF holds almost none of its
+  // pixels and must be refused.
+  const bool rightOutcome = gif ? saved == 0 : saved > 0;
+  std::printf("%dx%d %s of %zu bytes (decoded %.0f MB): %s (%zu bytes)\n", kSide, kSide,
+              gif ? "GIF promising" : "RGBA PNG", bytes.size(), decoded,
+              saved ? "saved" : "refused", saved);
+  std::printf("  peak resident size of the process: %.0f MB; target under 600 MB %s\n", peak,
+              peak < 600 && rightOutcome ? "met" : "MISSED");
   return 0;
 }

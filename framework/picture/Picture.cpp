@@ -86,9 +86,32 @@ bool SkipGifSubBlocks(const unsigned char* d, size_t n, size_t* i) {
   }
 }
 
+// The most pixels the LZW data of a GIF picture can give: every code gives at
+// most 4096 (the longest string a table of 4096 entries can hold) and takes
+// at least codeSize + 1 bits.
+uint64_t GifMostPixels(size_t dataBytes, unsigned codeSize) {
+  const uint64_t bitsPerCode = codeSize + 1;
+  return uint64_t{dataBytes} * 8 / bitsPerCode * 4096;
+}
+
+// Steps over a GIF picture's chain of data sub-blocks from *i, counting the
+// data bytes into *dataBytes; false when the data ends before the chain's
+// terminating empty block.
+bool CountGifSubBlocks(const unsigned char* d, size_t n, size_t* i, size_t* dataBytes) {
+  for (;;) {
+    if (*i >= n) return false;
+    const size_t len = d[(*i)++];
+    if (len == 0) return true;
+    *i += len;
+    *dataBytes += len;
+  }
+}
+
 // True when a GIF holds the whole of its first picture, the one the reader
 // gives: the reader fills a cut-off picture up with its background instead of
-// failing. The trailer after it is not needed.
+// failing. A picture whose data is too short to give all its pixels, however
+// it is coded, is refused from its size alone, before its canvas is made. The
+// trailer after it is not needed.
 bool GifIsWhole(const unsigned char* d, size_t n) {
   if (n < 13 || std::memcmp(d, "GIF", 3) != 0) return false;
   size_t i = 13;
@@ -100,15 +123,47 @@ bool GifIsWhole(const unsigned char* d, size_t n) {
       if (!SkipGifSubBlocks(d, n, &i)) return false;
     } else if (d[i] == 0x2C) {  // a picture: its descriptor, colour table, code size and data
       if (i + 10 > n) return false;
+      const uint64_t pixels = uint64_t{Le16(d + i + 5)} * Le16(d + i + 7);
       const unsigned char flags = d[i + 9];
       i += 10;
       if (flags & 0x80) i += size_t{3} << ((flags & 7) + 1);
-      i += 1;
-      return SkipGifSubBlocks(d, n, &i);
+      if (i >= n) return false;
+      const unsigned codeSize = d[i++];
+      size_t dataBytes = 0;
+      return CountGifSubBlocks(d, n, &i, &dataBytes) &&
+             pixels <= GifMostPixels(dataBytes, codeSize);
     } else {
       return false;  // the trailer before any picture, or not a block at all
     }
   }
+}
+
+// The most bytes a deflate stream of this many bytes can give: a match of
+// 258 bytes coded in 2 bits, plus a margin for the stream's ends.
+constexpr uint64_t kDeflateMostRatio = 1032;
+constexpr uint64_t kDeflateMargin = 1024;
+
+// True when a PNG's image data is large enough to give the pixels its header
+// promises: the reader fills a picture whose data ends early up rather than
+// failing, after making its whole canvas. Reads only the chunk lengths.
+bool PngCanHoldItsPixels(const unsigned char* d, size_t n) {
+  constexpr size_t kSignature = 8;
+  if (n < kSignature + 25 || std::memcmp(d + kSignature + 4, "IHDR", 4) != 0) return false;
+  const unsigned char* ihdr = d + kSignature + 8;
+  const uint64_t w = Read32(ihdr, false), h = Read32(ihdr + 4, false);
+  const unsigned depth = ihdr[8], colourType = ihdr[9];
+  const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  // The pixels' bytes without the filter byte of each row: the least the
+  // data gives, with or without interlacing.
+  const uint64_t rawBytes = w * h * depth * channels / 8;
+  uint64_t dataBytes = 0;
+  for (size_t i = kSignature; i + 8 <= n;) {
+    const uint64_t len = Read32(d + i, false);
+    if (std::memcmp(d + i + 4, "IDAT", 4) == 0) dataBytes += std::min<uint64_t>(len, n - i - 8);
+    if (std::memcmp(d + i + 4, "IEND", 4) == 0) break;
+    i += 12 + len;
+  }
+  return rawBytes <= dataBytes * kDeflateMostRatio + kDeflateMargin;
 }
 
 // True when a BMP holds all the pixel rows its header promises: the reader
@@ -377,6 +432,7 @@ Ref<Picture> Picture::DecodeOther(const MemoryBlock& data) {
   if (format == "jpeg" && !JpegIsWhole(d, data.Size())) return nullptr;
   if (format == "gif" && !GifIsWhole(d, data.Size())) return nullptr;
   if (format == "bmp" && !BmpIsWhole(d, data.Size())) return nullptr;
+  if (format == "png" && !PngCanHoldItsPixels(d, data.Size())) return nullptr;
   // The reader fills a buffer of the right size and format in place.
   QImage image;
   if (size.isValid() && (reader.imageFormat() == QImage::Format_RGB32 ||

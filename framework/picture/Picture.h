@@ -34,9 +34,10 @@ class Picture {
 
   // The decoded picture; Nil when the bytes do not decode (empty, damaged, not
   // a picture), when the decoder finds data missing (a JPEG whose scan data
-  // ends early; a PNG, GIF or BMP cut short) or the picture is too large to
-  // decode safely (over 256 MB of pixels, judged from its header before
-  // decoding). A JPEG that is whole but for its end marker decodes. JPEGs
+  // ends early; a PNG, GIF or BMP cut short), when a GIF's, PNG's or BMP's
+  // data is too short to give the pixels its header promises (judged before
+  // decoding) or the picture is too large to decode safely (over 256 MB of
+  // pixels, judged from its header before decoding). A JPEG that is whole but for its end marker decodes. JPEGs
   // decode to 24-bit RGB in a pixel buffer reused from picture to picture;
   // other formats to 32-bit RGB. Touches no shared runtime state, so it may
   // run without the runtime lock.

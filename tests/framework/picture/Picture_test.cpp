@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -274,6 +275,142 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureWhole, ::testing::ValuesIn(WholeDataCases
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+// Pictures whose headers promise far more pixels than their data can give.
+// They are refused before their canvas is made, so refusing one costs next to
+// no memory, whatever it promises.
+struct Bomb {
+  std::string name;
+  std::string bytes;
+  int64_t promisedPixels;
+};
+void PrintTo(const Bomb& c, std::ostream* os) { *os << c.name; }
+
+// The process's resident size now and its peak since the last reset, in bytes.
+int64_t StatusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+  return -1;
+}
+
+class PictureBomb : public ::testing::TestWithParam<Bomb> {};
+
+TEST_P(PictureBomb, IsRefusedBeforeItsCanvasIsMade) {
+  // Writing 5 resets the peak resident size to the current one.
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const int64_t before = StatusKb("VmRSS:");
+  EXPECT_EQ(fw::Picture::FromData(fw::MemoryBlock(GetParam().bytes)), nullptr);
+  const int64_t grewKb = StatusKb("VmHWM:") - before;
+  // A canvas made and filled costs 4 bytes a pixel.
+  EXPECT_LT(grewKb * 1024, GetParam().promisedPixels) << "grew by " << grewKb << " KB";
+}
+
+// A GIF of w x h pixels whose one picture is coded in data: a two-colour
+// table, code size 2, the data in one sub-block.
+std::string GifPromising(int w, int h, const std::string& data) {
+  std::string g = "GIF89a";
+  auto put16 = [&](int v) {
+    g += char(v & 0xFF);
+    g += char(v >> 8);
+  };
+  put16(w);
+  put16(h);
+  g += std::string("\x80\0\0", 3);
+  g += std::string("\0\0\0\xFF\xFF\xFF", 6);
+  g += ',';
+  put16(0);
+  put16(0);
+  put16(w);
+  put16(h);
+  g += '\0';
+  g += char(2);
+  for (size_t i = 0; i < data.size(); i += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - i);
+    g += char(n);
+    g += data.substr(i, n);
+  }
+  g += '\0';
+  g += ';';
+  return g;
+}
+
+// A PNG chunk with its checksum.
+std::string PngChunk(const char* type, const std::string& body) {
+  std::string typed = std::string(type, 4) + body;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : typed) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  crc ^= 0xFFFFFFFFu;
+  auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  return be32(uint32_t(body.size())) + typed + be32(crc);
+}
+
+// An 8-bit RGBA PNG of w x h pixels whose image data is rows rows of zeros,
+// compressed whole.
+std::string PngPromising(int w, int h, int rows) {
+  auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const QByteArray raw(qsizetype{rows} * (1 + qsizetype{w} * 4), '\0');
+  const std::string zlib = qCompress(raw, 9).mid(4).toStdString();  // without Qt's size prefix
+  return "\x89PNG\r\n\x1A\n" +
+         PngChunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+         PngChunk("IDAT", zlib) + PngChunk("IEND", "");
+}
+
+// An uncompressed 24-bit BMP of w x h pixels holding only rows of its rows.
+std::string BmpPromising(int w, int h, int rows) {
+  auto le32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  const uint32_t rowBytes = (uint32_t(w) * 3 + 3) / 4 * 4;
+  return "BM" + le32(54 + rowBytes * h) + le32(0) + le32(54) + le32(40) + le32(w) + le32(h) +
+         std::string("\x01\0\x18\0", 4) + le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) +
+         le32(0) + std::string(size_t{rowBytes} * rows, '\x7F');
+}
+
+std::vector<Bomb> BombCases() {
+  constexpr int kSide = 8192;
+  constexpr int64_t kPixels = int64_t{kSide} * kSide;
+  return {
+      {"gif of 8192x8192 with one byte of data", GifPromising(kSide, kSide, "\x44"), kPixels},
+      // 100 bytes hold at most 266 codes of 3 bits: about a million pixels.
+      {"gif of 8192x8192 with a hundred bytes of data",
+       GifPromising(kSide, kSide, std::string(100, '\x44')), kPixels},
+      {"gif of 4096x4096 with five hundred bytes of data",
+       GifPromising(4096, 4096, std::string(500, '\x44')), int64_t{4096} * 4096},
+      {"png of 8192x8192 with four rows of data", PngPromising(kSide, kSide, 4), kPixels},
+      {"png of 8192x8192 with a tenth of its rows", PngPromising(kSide, kSide, kSide / 10),
+       kPixels},
+      {"bmp of 8192x8192 with four rows", BmpPromising(kSide, kSide, 4), kPixels},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureBomb, ::testing::ValuesIn(BombCases()),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+// The bound on what a PNG's data can give refuses none that holds its
+// picture, however well it compresses: one colour, close to deflate's most.
+TEST(PictureDecode, PngThatCompressesAsFarAsDeflateGoesStillDecodes) {
+  QImage white(3000, 3000, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const std::string png = Encoded(white, "png", 0);  // quality 0: the most compression
+  auto pic = fw::Picture::FromData(fw::MemoryBlock(png));
+  ASSERT_TRUE(pic) << png.size() << " bytes";
+  EXPECT_EQ(pic->Width(), 3000);
+  EXPECT_EQ(pic->Image().pixel(2999, 2999), qRgb(255, 255, 255));
+}
 
 TEST(PictureDecode, GifTakesItsGreyLevels) {
   QImage img(8, 4, QImage::Format_RGB32);
