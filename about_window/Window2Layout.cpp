@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/ControlTables.h"
 #include "framework/classes/LayoutCodes.h"
 #include "framework/classes/LayoutTableWriter.h"
+#include "ui_tables/ControlTables.h"
 
 namespace app {
 

@@ -1,3 +1,21 @@
+# layer_include_check(<target> <layer> <allowed layers> <sources>)
+#
+# Adds the custom target <target>, which runs CheckLayerIncludes.cmake on
+# sources: each may include only the layers in allowed (its own among them).
+# Make a library depend on it so that a wrong-way include fails the build
+# before the library compiles.
+function(layer_include_check target layer allowed sources)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} "-DALLOWED=${allowed}" "-DSOURCES=${sources}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
+    COMMENT "Checking the includes of ${layer}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${stamp})
+endfunction()
+
 # framework_layer(<layer> [USES <lower layers>...] [LINKS <libraries>...])
 #
 # Builds framework/<layer>/ as the static library fw_<layer> from every source
@@ -8,16 +26,7 @@ function(framework_layer layer)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "USES;LINKS")
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/fw_${layer}_includes.stamp)
-  set(allowed ${layer} ${ARG_USES})
-  add_custom_command(
-    OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} "-DALLOWED=${allowed}" "-DSOURCES=${sources}"
-            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
-    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake
-    COMMENT "Checking the includes of framework/${layer}"
-    VERBATIM)
-  add_custom_target(fw_${layer}_includes DEPENDS ${stamp})
+  layer_include_check(fw_${layer}_includes ${layer} "${layer};${ARG_USES}" "${sources}")
   add_library(fw_${layer} STATIC)
   target_sources(fw_${layer} PRIVATE ${sources})
   add_dependencies(fw_${layer} fw_${layer}_includes)

@@ -1,4 +1,4 @@
-#include "app/ControlTables.h"
+#include "ui_tables/ControlTables.h"
 
 #include "framework/classes/LayoutCodes.h"
 
