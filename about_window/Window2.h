@@ -10,6 +10,16 @@
 
 namespace app {
 
+// Key to the names: the controls keep the framework's default names; what each
+// one is on the window, in creation order:
+//
+//   Label1       credit line beside the icon (click: the icon's credit page)
+//   Canvas1      the program icon "tumblr"
+//   Label2       product line (click: the maker's second site)
+//   PushButton1  "Close": closes the about window
+//   PushButton2  "Donate": opens the donation page
+//   Canvas2      the maker's logo "dorvex_logo2" (click: the maker's home page)
+
 // The about window: the program icon beside the credit line, the product line
 // beside the maker's logo, and the buttons "Donate" and "Close". A click on
 // either line or on the logo, or "Donate", opens a web page; "Close" (like

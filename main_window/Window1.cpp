@@ -262,11 +262,7 @@ void Window1::PushButton1_Action(fw::PushButton&) {
   fw::NonNil(Label1()).SetVisible(true);
   fw::NonNil(ProgressWheel1()).SetVisible(true);
   fw::NonNil(ProgressWheel1()).SetEnabled(true);
-  for (fw::Ref<fw::TextField> (Window1::*field)() const :
-       {&Window1::TextField1, &Window1::TextField2, &Window1::TextField3, &Window1::TextField5}) {
-    fw::NonNil((this->*field)()).SetReadOnly(true);
-    fw::NonNil((this->*field)()).SetEnabled(false);
-  }
+  LockFields(true);
   fw::NonNil(Timer2()).SetEnabled(true);
 }
 
@@ -280,13 +276,17 @@ void Window1::PushButton2_Action(fw::PushButton&) {
   fw::NonNil(Thread1()).Kill();
   fw::NonNil(ProgressWheel1()).SetVisible(false);
   fw::NonNil(ProgressWheel1()).SetEnabled(false);
-  for (fw::Ref<fw::TextField> (Window1::*field)() const :
-       {&Window1::TextField1, &Window1::TextField2, &Window1::TextField3, &Window1::TextField5}) {
-    fw::NonNil((this->*field)()).SetReadOnly(false);
-    fw::NonNil((this->*field)()).SetEnabled(true);
-  }
+  LockFields(false);
   fw::NonNil(Label1()).SetVisible(false);
   fw::NonNil(Timer2()).SetEnabled(false);
+}
+
+void Window1::LockFields(bool locked) {
+  for (fw::Ref<fw::TextField> (Window1::*field)() const :
+       {&Window1::TextField1, &Window1::TextField2, &Window1::TextField3, &Window1::TextField5}) {
+    fw::NonNil((this->*field)()).SetReadOnly(locked);
+    fw::NonNil((this->*field)()).SetEnabled(!locked);
+  }
 }
 
 // "Info": shows the about window, the open one if there is one.

@@ -20,6 +20,29 @@
 
 namespace app {
 
+// Key to the names: the controls keep the framework's default names (kind and
+// number, with gaps); what each one is on the form, in creation order:
+//
+//   TextField1      blog address
+//   PushButton1     "Go": checks the form and starts a run
+//   Label1          progress line "Pictures saved: N" (shown while a run goes)
+//   PushButton2     "Stop": ends the run and frees the form
+//   Label2          caption "Output Foldername:"
+//   Label3          caption "Rename to:"
+//   TextField2      output folder name (a folder on the Desktop)
+//   TextField3      base name of the saved pictures
+//   Label6          caption ".jpg" after the base name
+//   TextField5      start number (the first picture gets this plus one)
+//   Label7          caption "-" between the base name and the number
+//   PushButton3     "Info": shows the about window
+//   Thread1         the download worker (not drawn)
+//   ProgressWheel1  busy wheel (shown while a run goes)
+//   Timer2          progress timer, every 100 ms (not drawn)
+//   Label8          caption "Blog Adress:"
+//
+// A handler is named after its control and event: PushButton2_Action is what
+// "Stop" does, Timer2_Action the progress line's refresh.
+
 // The picture-backup form, the program's one working window (class
 // "Window1.Window1"). It holds the run state shared by the "Go" handler, the
 // worker Thread1 and the progress timer Timer2 (MainWindowProperties), owns
@@ -111,6 +134,10 @@ class Window1 : public fw::Window, public MainWindowProperties {
   // (text kinds) and its table applied, each step on what the registry gives.
   template <class T>
   void MakeVisible(std::string_view name, const std::string& table);
+  // Makes the four text fields read-only and disabled (locked) or editable
+  // and enabled again, field by field in form order. Raises NilObjectException
+  // at the first field that is missing (those before it are changed).
+  void LockFields(bool locked);
   // A count of the output folder made off the main thread has landed: the
   // progress line is rewritten at once while the timer runs.
   void ProgressCountLanded();
