@@ -248,6 +248,11 @@ Ref<Object> Window::ControlAt(int32_t i) const {
   return controls_[static_cast<size_t>(i)].second;
 }
 
+std::string Window::ControlNameAt(int32_t i) const {
+  if (i < 0 || i >= ControlCount()) return {};
+  return controls_[static_cast<size_t>(i)].first;
+}
+
 std::vector<RectControl*> Window::ControlsInTabOrder() const {
   std::vector<RectControl*> out;
   for (const auto& [n, obj] : controls_)

@@ -120,6 +120,8 @@ class Window : public virtual Object,
   // Registered objects, in registration order. No thread check.
   int32_t ControlCount() const { return static_cast<int32_t>(controls_.size()); }
   Ref<Object> ControlAt(int32_t i) const;  // Nil out of range
+  // The name the i-th registered object is registered under; empty out of range.
+  std::string ControlNameAt(int32_t i) const;
 
   // Properties. Sizes are of the window's content, in pixels.
   std::string Title() const;

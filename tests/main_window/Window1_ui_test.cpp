@@ -178,52 +178,74 @@ TEST_F(Window1Test, NewWindowHoldsZerosAndEmptyTextsAndItsFinaliserEmptiesOnlyTh
     EXPECT_TRUE(s->empty());
 }
 
+// The framework class a control is typed as by its accessor and its handlers:
+// its own class, or for a member of the window the class that member derives from.
+std::string KindOf(const fw::Object& control) {
+  const fw::ClassRecord& c = control.Class();
+  return c.FullName().find('.') == std::string::npos ? c.FullName() : c.Superclass()->FullName();
+}
+
 TEST_F(Window1Test, ClassRecordListsWindowsOperationsThenItsOwnWithScopes) {
+  // The own operations are built from what the window has, not copied from
+  // the record: the handlers of the window events Layout and CreateControls,
+  // the hidden control maker, an accessor per registered control in creation
+  // order, a handler per bound control event named control_event, the
+  // handlers of Open and Close, and the extraction. A missing, misnamed,
+  // misplaced or extra operation shows as a difference.
   const fw::ClassRecord& r = Window1::Lookup();
   const fw::ClassRecord& window = fw::LookupClass("Window");
   EXPECT_EQ(r.FullName(), "Window1.Window1");
   EXPECT_EQ(r.Superclass(), &window);
-  const std::vector<std::string> own = {"Layout",
-                                        "CreateControls",
-                                        "_CreateControls0",
-                                        "TextField1",
-                                        "PushButton1",
-                                        "Label1",
-                                        "PushButton2",
-                                        "Label2",
-                                        "Label3",
-                                        "TextField2",
-                                        "TextField3",
-                                        "Label6",
-                                        "TextField5",
-                                        "Label7",
-                                        "PushButton3",
-                                        "Thread1",
-                                        "ProgressWheel1",
-                                        "Timer2",
-                                        "Label8",
-                                        "TextField1_TextChange",
-                                        "PushButton1_Action",
-                                        "PushButton2_Action",
-                                        "PushButton3_Action",
-                                        "Thread1_Run",
-                                        "Timer2_Action",
-                                        "Event_Open",
-                                        "Event_Close",
-                                        "ExtractPicURLs"};
+  Ref<Window1> w = Window1::Instance();
+
+  struct Expected {
+    std::string name;
+    std::vector<std::string> argumentTypes;
+    std::string resultType;
+  };
+  // The operation hooked to a window event (the hooks themselves are checked below).
+  auto hooked = [&r](const std::string& event) -> Expected {
+    for (const fw::EventHook& h : r.eventHooks)
+      if (h.event == event) return {h.operation, {}, ""};
+    ADD_FAILURE() << "no hook for " << event;
+    return {};
+  };
+  std::vector<Expected> own = {hooked("Layout"), hooked("CreateControls")};
+  own.push_back({"_CreateControls0", {}, ""});
+  for (int32_t i = 0; i < w->ControlCount(); ++i) {
+    const Ref<fw::Object> c = w->ControlAt(i);
+    ASSERT_NE(c, nullptr);
+    own.push_back({w->ControlNameAt(i), {}, KindOf(*c)});
+  }
+  // The control events the form binds (each control with its event).
+  const std::vector<std::pair<std::string, std::string>> bound = {
+      {"TextField1", "TextChange"}, {"PushButton1", "Action"}, {"PushButton2", "Action"},
+      {"PushButton3", "Action"},    {"Thread1", "Run"},        {"Timer2", "Action"}};
+  for (const auto& [control, event] : bound) {
+    const Ref<fw::Object> c = w->ControlByName(control);
+    ASSERT_NE(c, nullptr) << control;
+    own.push_back({control + "_" + event, {KindOf(*c)}, ""});
+  }
+  own.push_back(hooked("Open"));
+  own.push_back(hooked("Close"));
+  own.push_back({"ExtractPicURLs", {"String"}, "String()"});
+
+  std::vector<std::string> ownNames;
+  for (const Expected& e : own) ownNames.push_back(e.name);
   std::vector<std::string> ops = window.operations;
-  ops.insert(ops.end(), own.begin(), own.end());
+  ops.insert(ops.end(), ownNames.begin(), ownNames.end());
   EXPECT_EQ(r.operations, ops);
   std::vector<std::string> methods;
   for (const fw::MethodEntry& m : r.methods) methods.push_back(m.name);
-  EXPECT_EQ(methods, own);
-  for (const std::string& m : own) {
-    EXPECT_EQ(fw::MemberScope(r, m), "Public") << m;
-    EXPECT_EQ(fw::MemberAccessible(r, m), m != "_CreateControls0") << m;
+  EXPECT_EQ(methods, ownNames);
+  for (const Expected& e : own) {
+    const fw::MethodEntry* m = fw::FindMethodEntry(r, e.name);
+    ASSERT_NE(m, nullptr) << e.name;
+    EXPECT_EQ(m->argumentTypes, e.argumentTypes) << e.name;
+    EXPECT_EQ(m->resultType, e.resultType) << e.name;
+    EXPECT_EQ(fw::MemberScope(r, e.name), "Public") << e.name;
+    EXPECT_EQ(fw::MemberAccessible(r, e.name), e.name != "_CreateControls0") << e.name;
   }
-  EXPECT_EQ(fw::FindMethodEntry(r, "Thread1")->resultType, "Thread");
-  EXPECT_EQ(fw::FindMethodEntry(r, "Timer2_Action")->argumentTypes,
-            std::vector<std::string>{"Timer"});
 
   std::vector<std::pair<std::string, std::string>> props;
   for (const fw::PropertyEntry& p : r.properties) {
