@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/net/HTTPError.h"
+#include "framework/net/HTTPResponseReader.h"
 #include "framework/net/InternetHeaders.h"
 #include "framework/net/TCPSocket.h"
 
@@ -19,9 +20,9 @@ namespace fw {
 
 class HTTPSocket {
  public:
-  static constexpr int64_t kDefaultBodyCap = int64_t{512} << 20;
+  static constexpr int64_t kDefaultBodyCap = HTTPResponseReader::kDefaultBodyCap;
   // The longest header block taken in, its double line end included.
-  static constexpr size_t kHeaderCap = size_t{1} << 20;
+  static constexpr size_t kHeaderCap = HTTPResponseReader::kHeaderCap;
   static constexpr int32_t kDefaultTlsPort = 443;
 
   // Request headers "Accept: */*", "Accept-Language: en", "Content-length: 0".
@@ -45,7 +46,7 @@ class HTTPSocket {
   std::string Get(const std::string& address, int32_t timeoutSeconds);
 
   // The status code of the last response; 0 when no status line was read.
-  int32_t HTTPStatusCode() const { return statusCode_; }
+  int32_t HTTPStatusCode() const { return reader_.StatusCode(); }
   // 0 when the last request ended well: its body whole, to its Content-Length
   // or (without one) to the server's close. Else why not, as a number:
   // an HTTPError value or the system's errno value.
@@ -53,43 +54,24 @@ class HTTPSocket {
   // ErrorCode() as an HTTPError.
   HTTPError Error() const { return static_cast<HTTPError>(errorCode_); }
   // The header lines of the last response, in their order; empty when none.
-  const InternetHeaders& ResponseHeaders() const { return responseHeaders_; }
+  const InternetHeaders& ResponseHeaders() const { return reader_.Headers(); }
 
   // The largest body a request takes in; <= 0 puts kDefaultBodyCap back.
   static void SetBodyCap(int64_t bytes);
   static int64_t BodyCap();
 
  private:
-  void SendRequest(const std::string& serverPart, const std::string& path);
-  size_t ReadSome();
-  char* BodyRoom(size_t bytes);
-  void ScanForHeaderEnd();
-  void ParseHeaderBlock(std::string_view block);
-  void TakeBody(std::string_view bytes);
-  void CheckBodyEnd();
-  void Finish(HTTPError error);
+  struct Request;
+  Request Target(const std::string& address) const;
+  void WaitForResponse(const Request& request, int32_t timeoutSeconds);
+  bool SendOnceReady(const Request& request);
+  void ReadWhatArrived();
+  bool Ended();
 
   InternetHeaders requestHeaders_;
-  InternetHeaders responseHeaders_;
   TCPSocket socket_;
-  int32_t statusCode_ = 0;
+  HTTPResponseReader reader_;
   int32_t errorCode_ = 0;
-  bool complete_ = false;
-
-  // The body is body_'s first bodyLength_ bytes; the rest is room for what comes next.
-  std::string body_;
-  size_t bodyLength_ = 0;
-  std::string pending_;  // response bytes while the header block is not complete
-  std::string scratch_;  // where the bytes of the header block are read into
-  bool headerDone_ = false;
-  int64_t contentLength_ = -1;  // -1: not given
-  bool closeDelimited_ = true;
-  int64_t cap_ = kDefaultBodyCap;
-
-  // What has been seen of pending_ so far, for finding the end of the header block.
-  size_t scanned_ = 0;
-  bool hasCrLf_ = false, hasLf_ = false, hasCr_ = false;
-  size_t crLfCrLf_ = std::string::npos, lfLf_ = std::string::npos, crCr_ = std::string::npos;
 };
 
 }  // namespace fw
