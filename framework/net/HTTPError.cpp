@@ -1,6 +1,6 @@
 #include "framework/net/HTTPError.h"
 
-#include <cstring>
+#include "framework/net/TCPSocket.h"
 
 namespace fw {
 
@@ -10,6 +10,8 @@ std::string HTTPErrorName(HTTPError error) {
       return "None";
     case HTTPError::Timeout:
       return "Timeout";
+    case HTTPError::System:
+      return "System";
     case HTTPError::NameNotResolved:
       return "NameNotResolved";
     case HTTPError::InvalidPort:
@@ -25,11 +27,36 @@ std::string HTTPErrorName(HTTPError error) {
     case HTTPError::ControlByteInAddress:
       return "ControlByteInAddress";
   }
-  const int code = static_cast<int>(error);
-  const char* name = code > 0 ? strerrorname_np(code) : nullptr;
-  return "errno " + std::to_string(code) + (name ? std::string(" (") + name + ")" : "");
+  return "HTTPError " + std::to_string(static_cast<int32_t>(error));
 }
 
 void PrintTo(HTTPError error, std::ostream* os) { *os << HTTPErrorName(error); }
+
+int32_t HTTPErrorCode(HTTPError error, int32_t systemError) {
+  switch (error) {
+    case HTTPError::None:
+      return 0;
+    case HTTPError::Timeout:
+      return -1;
+    case HTTPError::System:
+      return systemError;
+    // The connection layer's codes, as the connection gives them.
+    case HTTPError::NameNotResolved:
+      return TCPSocket::kErrorNameNotResolved;
+    case HTTPError::InvalidPort:
+      return TCPSocket::kErrorInvalidPort;
+    case HTTPError::Tls:
+      return TCPSocket::kErrorTls;
+    case HTTPError::BodyTooLarge:
+      return 1101;
+    case HTTPError::ShortBody:
+      return 1102;
+    case HTTPError::HeaderTooLarge:
+      return 1103;
+    case HTTPError::ControlByteInAddress:
+      return 1104;
+  }
+  return systemError;
+}
 
 }  // namespace fw

@@ -99,13 +99,14 @@ int64_t HTTPSocket::BodyCap() { return BodyCapSlot(); }
 std::string HTTPSocket::Get(const std::string& address, int32_t timeoutSeconds) {
   // Nothing of an earlier request may leak into this one.
   reader_ = HTTPResponseReader(BodyCap());
-  errorCode_ = 0;
+  error_ = HTTPError::None;
+  systemError_ = 0;
 
   const Request request = Target(address);
   if (HasControlByte(request.serverPart) || HasControlByte(request.path)) {
     // Sent as written they would put lines of the page's choosing on the wire.
     socket_.Close();
-    errorCode_ = static_cast<int32_t>(HTTPError::ControlByteInAddress);
+    error_ = HTTPError::ControlByteInAddress;
     return {};
   }
 
@@ -152,7 +153,7 @@ void HTTPSocket::WaitForResponse(const Request& request, int32_t timeoutSeconds)
     ReadWhatArrived();
     if (Ended()) return;
     if (silence.Expired(socket_.IsConnected(), reader_.BodySize())) {
-      errorCode_ = static_cast<int32_t>(HTTPError::Timeout);
+      error_ = HTTPError::Timeout;
       return;
     }
     RuntimeBackgroundTask();
@@ -190,18 +191,30 @@ void HTTPSocket::ReadWhatArrived() {
 }
 
 // True once the request is over: the response complete (or ended by the
-// server's close) or the connection failed; the error code then says how.
+// server's close) or the connection failed; Error() then says how.
 bool HTTPSocket::Ended() {
   if (!reader_.Complete() && socket_.PeerClosed()) reader_.End();
   if (reader_.Complete()) {
-    errorCode_ = static_cast<int32_t>(reader_.Outcome());
+    error_ = reader_.Outcome();
     return true;
   }
-  if (socket_.LastErrorCode() != 0) {
-    errorCode_ = socket_.LastErrorCode();
-    return true;
+  const int32_t code = socket_.LastErrorCode();
+  if (code == 0) return false;
+  switch (code) {
+    case TCPSocket::kErrorNameNotResolved:
+      error_ = HTTPError::NameNotResolved;
+      break;
+    case TCPSocket::kErrorInvalidPort:
+      error_ = HTTPError::InvalidPort;
+      break;
+    case TCPSocket::kErrorTls:
+      error_ = HTTPError::Tls;
+      break;
+    default:
+      error_ = HTTPError::System;
+      systemError_ = code;
   }
-  return false;
+  return true;
 }
 
 }  // namespace fw

@@ -6,7 +6,7 @@
 //
 //   fw::HTTPSocket http;
 //   std::string page = http.Get("http://blog.example/page/1", 30);
-//   // page is the body, whatever the status; http.ErrorCode() says why it may be short
+//   // page is the body, whatever the status; http.Error() says why it may be short
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,12 +47,14 @@ class HTTPSocket {
 
   // The status code of the last response; 0 when no status line was read.
   int32_t HTTPStatusCode() const { return reader_.StatusCode(); }
-  // 0 when the last request ended well: its body whole, to its Content-Length
-  // or (without one) to the server's close. Else why not, as a number:
-  // an HTTPError value or the system's errno value.
-  int32_t ErrorCode() const { return errorCode_; }
-  // ErrorCode() as an HTTPError.
-  HTTPError Error() const { return static_cast<HTTPError>(errorCode_); }
+  // How the last request ended: None when its body is whole, to its
+  // Content-Length or (without one) to the server's close; else why not.
+  HTTPError Error() const { return error_; }
+  // The system's errno value when Error() is System; else 0.
+  int32_t SystemError() const { return systemError_; }
+  // Error() as one number: 0 none, -1 time-out, the errno value of a system
+  // error, else the outcome's own code (HTTPErrorCode).
+  int32_t ErrorCode() const { return HTTPErrorCode(error_, systemError_); }
   // The header lines of the last response, in their order; empty when none.
   const InternetHeaders& ResponseHeaders() const { return reader_.Headers(); }
 
@@ -71,7 +73,8 @@ class HTTPSocket {
   InternetHeaders requestHeaders_;
   TCPSocket socket_;
   HTTPResponseReader reader_;
-  int32_t errorCode_ = 0;
+  HTTPError error_ = HTTPError::None;
+  int32_t systemError_ = 0;
 };
 
 }  // namespace fw

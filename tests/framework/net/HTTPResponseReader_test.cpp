@@ -70,12 +70,12 @@ std::string Pattern(size_t size) {
 struct ReaderCase {
   const char* name;
   std::string bytes;
-  bool end;         // the stream ends after the bytes
-  bool complete;    // expected
+  bool end;       // the stream ends after the bytes
+  bool complete;  // expected
   HTTPError outcome;
   int32_t status;
   std::string body;
-  int64_t cap = 0;  // 0: the default cap
+  int64_t cap = 0;               // 0: the default cap
   const char* header = nullptr;  // a header to look at, and its value
   const char* value = nullptr;
 };
@@ -92,12 +92,11 @@ TEST_P(HTTPResponseReaderTest, ReadsTheSameInOnePieceAndSplitAnywhere) {
   EXPECT_EQ(whole.complete, c.complete);
   EXPECT_EQ(whole.outcome, c.outcome);
   EXPECT_EQ(whole.status, c.status);
-  EXPECT_TRUE(whole.body == c.body) << "body of " << whole.body.size() << " bytes, expected "
-                                    << c.body.size();
+  EXPECT_TRUE(whole.body == c.body)
+      << "body of " << whole.body.size() << " bytes, expected " << c.body.size();
   if (c.header) {
-    const auto it = std::find_if(whole.headers.begin(), whole.headers.end(), [&](const auto& h) {
-      return h.first == c.header;
-    });
+    const auto it = std::find_if(whole.headers.begin(), whole.headers.end(),
+                                 [&](const auto& h) { return h.first == c.header; });
     ASSERT_NE(it, whole.headers.end()) << c.header;
     EXPECT_EQ(it->second, c.value);
   }

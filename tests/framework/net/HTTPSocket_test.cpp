@@ -74,6 +74,7 @@ struct BackgroundGet {
     thread->SetRunHandler([this, &http, address, timeoutSeconds](fw::Thread&) {
       body = http.Get(address, timeoutSeconds);
       error = http.Error();
+      errorCode = http.ErrorCode();
       done = true;
     });
     thread->Run();
@@ -86,6 +87,7 @@ struct BackgroundGet {
   std::shared_ptr<fw::Thread> thread;
   std::string body;
   fw::HTTPError error = fw::HTTPError::None;
+  int32_t errorCode = 0;
   std::atomic<bool> done{false};
 };
 
@@ -214,6 +216,7 @@ TEST_P(HTTPSocketResponseTest, ReturnsTheBodyAsItCame) {
   server.SetReply("/r", c.reply);
   EXPECT_EQ(http.Get(server.Url("/r"), 3), c.body);
   EXPECT_EQ(http.Error(), fw::HTTPError::None);
+  EXPECT_EQ(http.ErrorCode(), 0);
   EXPECT_EQ(http.HTTPStatusCode(), c.status);
   if (c.header) {
     EXPECT_EQ(http.ResponseHeaders().Value(c.header), c.value);
@@ -305,6 +308,7 @@ TEST_F(HTTPSocketTest, SilenceMidBodyEndsTheRequestOnceTheTickCountIsPast1800) {
   ASSERT_TRUE(get.Done(5000));
   EXPECT_EQ(get.body, "part");
   EXPECT_EQ(get.error, fw::HTTPError::Timeout);
+  EXPECT_EQ(get.errorCode, -1);
   EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
 
@@ -371,6 +375,7 @@ struct NoConnectionCase {
   const char* name;
   const char* address;  // {port} stands for a refusing port
   fw::HTTPError error;
+  int32_t code;  // ErrorCode(): the errno value of a system error
 };
 void PrintTo(const NoConnectionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -385,6 +390,8 @@ TEST_P(HTTPSocketNoConnectionTest, GivesNothingAndNotTheEarlierBody) {
 
   EXPECT_EQ(http.Get(WithPort(c.address, refusing.port), 5), "");
   EXPECT_EQ(http.Error(), c.error);
+  EXPECT_EQ(http.ErrorCode(), c.code);
+  EXPECT_EQ(http.SystemError(), c.error == fw::HTTPError::System ? c.code : 0);
   EXPECT_EQ(http.HTTPStatusCode(), 0);
   EXPECT_EQ(http.ResponseHeaders().Count(), 0);
 }
@@ -393,14 +400,14 @@ TEST_P(HTTPSocketNoConnectionTest, GivesNothingAndNotTheEarlierBody) {
 INSTANTIATE_TEST_SUITE_P(
     Http, HTTPSocketNoConnectionTest,
     ::testing::Values(
-        NoConnectionCase{"refused", "http://127.0.0.1:{port}/x.jpg",
-                         fw::HTTPError{ECONNREFUSED}},
+        NoConnectionCase{"refused", "http://127.0.0.1:{port}/x.jpg", fw::HTTPError::System,
+                         ECONNREFUSED},
         NoConnectionCase{"name does not resolve", "http://nowhere.example/x.jpg",
-                         fw::HTTPError::NameNotResolved},
+                         fw::HTTPError::NameNotResolved, fw::TCPSocket::kErrorNameNotResolved},
         NoConnectionCase{"relative address: empty host", "/media/x.jpg",
-                         fw::HTTPError::NameNotResolved},
+                         fw::HTTPError::NameNotResolved, fw::TCPSocket::kErrorNameNotResolved},
         NoConnectionCase{"port out of range", "http://myblog.tumblr.com:70000/x.jpg",
-                         fw::HTTPError::InvalidPort}));
+                         fw::HTTPError::InvalidPort, fw::TCPSocket::kErrorInvalidPort}));
 // clang-format on
 
 // --- TLS ----------------------------------------------------------------------
@@ -569,6 +576,7 @@ struct HostileCase {
   std::function<LoopbackServer::Reply()> reply;  // made when the test runs
   size_t bodySize;                               // of the result
   fw::HTTPError error;
+  int32_t systemError = 0;
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -582,6 +590,7 @@ TEST_P(HTTPSocketHostileTest, EndsWithItsOwnErrorAndClosesTheConnection) {
   const std::string body = http.Get(server.Url("/r"), 3);
   EXPECT_EQ(body.size(), c.bodySize);
   EXPECT_EQ(http.Error(), c.error);
+  EXPECT_EQ(http.SystemError(), c.systemError);
   EXPECT_EQ(server.Connections(), 1);
   EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
@@ -610,14 +619,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return LoopbackServer::Reply{Step::Send("HTTP/1.0 200 OK\r\n\r\npart"),
                                                    Step::Pause(50), Step::Reset()};
                     },
-                    4, fw::HTTPError{ECONNRESET}},
+                    4, fw::HTTPError::System, ECONNRESET},
         HostileCase{"reset inside an announced body",
                     [] {
                       return LoopbackServer::Reply{
                           Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\npart"),
                           Step::Pause(50), Step::Reset()};
                     },
-                    4, fw::HTTPError{ECONNRESET}},
+                    4, fw::HTTPError::System, ECONNRESET},
         HostileCase{"header block past 1 MiB, still coming",
                     [] {
                       return LoopbackServer::Reply{Step::Send(HeaderOf(3 << 20)), Step::Hang()};
