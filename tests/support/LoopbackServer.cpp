@@ -1,6 +1,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -10,6 +11,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,7 +90,8 @@ SSL_CTX* MakeServerContext() {
 // server's stop descriptor.
 class LoopbackServer::Connection {
  public:
-  Connection(int fd, int stopFd, SSL_CTX* tls) : fd_(fd), stopFd_(stopFd) {
+  Connection(int fd, int stopFd, int proceedFd, SSL_CTX* tls)
+      : fd_(fd), stopFd_(stopFd), proceedFd_(proceedFd) {
     if (tls) {
       ssl_ = SSL_new(tls);
       SSL_set_fd(ssl_, fd_);
@@ -247,6 +250,36 @@ class LoopbackServer::Connection {
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
   }
 
+  // Waits until the client's side has acknowledged every byte sent; false
+  // when the server stops meanwhile.
+  bool Delivered() {
+    for (int unsent = 0; ioctl(fd_, SIOCOUTQ, &unsent) == 0 && unsent > 0;) {
+      if (!Pause(1)) return false;
+    }
+    return true;
+  }
+
+  // Waits for one Proceed, reading and dropping what the client sends; false
+  // when the client closes or the server stops first.
+  bool AwaitProceed() {
+    for (;;) {
+      pollfd fds[3] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {proceedFd_, POLLIN, 0}};
+      if (poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (fds[1].revents & POLLIN) return false;
+      uint64_t one = 0;
+      if ((fds[2].revents & POLLIN) && ::read(proceedFd_, &one, sizeof one) == sizeof one) {
+        return true;  // else another connection took it
+      }
+      if (fds[0].revents) {
+        char buf[4096];
+        if (Read(buf, sizeof buf) <= 0) return false;
+      }
+    }
+  }
+
   // Waits ms of real time; false when the server stops meanwhile.
   bool Pause(int ms) {
     pollfd fd{stopFd_, POLLIN, 0};
@@ -256,6 +289,7 @@ class LoopbackServer::Connection {
  private:
   int fd_;
   int stopFd_;
+  int proceedFd_;
   SSL* ssl_ = nullptr;
   bool handshakeDone_ = false;
 };
@@ -273,6 +307,7 @@ LoopbackServer::Step LoopbackServer::Step::SendRepeated(std::shared_ptr<const st
   return Step{Kind::Send, std::move(bytes), length, 0};
 }
 LoopbackServer::Step LoopbackServer::Step::Pause(int ms) { return Step{Kind::Pause, {}, 0, ms}; }
+LoopbackServer::Step LoopbackServer::Step::Await() { return Step{Kind::Await, {}, 0, 0}; }
 LoopbackServer::Step LoopbackServer::Step::Hang() { return Step{Kind::Hang, {}, 0, 0}; }
 LoopbackServer::Step LoopbackServer::Step::Close() { return Step{Kind::Close, {}, 0, 0}; }
 LoopbackServer::Step LoopbackServer::Step::Reset() { return Step{Kind::Reset, {}, 0, 0}; }
@@ -309,8 +344,9 @@ LoopbackServer::LoopbackServer(Mode mode) : mode_(mode) {
   defaultReply_ = Response(404, "");
   if (mode_ == Mode::Tls) tls_ = MakeServerContext();
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  proceedFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
   listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (stopFd_ < 0 || listenFd_ < 0) Fatal("socket");
+  if (stopFd_ < 0 || proceedFd_ < 0 || listenFd_ < 0) Fatal("socket");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -337,6 +373,7 @@ LoopbackServer::~LoopbackServer() {
   for (auto& [id, w] : workers) w.join();
   ::close(listenFd_);
   ::close(stopFd_);
+  ::close(proceedFd_);
   if (tls_) SSL_CTX_free(tls_);
 }
 
@@ -394,6 +431,20 @@ bool LoopbackServer::WaitFor(Pred pred, int timeoutMs) const {
     return true;
   }
   return arrived_.wait_for(g, std::chrono::milliseconds(timeoutMs), pred);
+}
+
+int LoopbackServer::Held() const {
+  std::lock_guard g(m_);
+  return held_;
+}
+
+bool LoopbackServer::WaitForHeld(int count, int timeoutMs) const {
+  return WaitFor([&] { return held_ >= count; }, timeoutMs);
+}
+
+void LoopbackServer::Proceed() {
+  const uint64_t one = 1;
+  (void)!::write(proceedFd_, &one, sizeof one);
 }
 
 bool LoopbackServer::WaitForRequests(size_t count, int timeoutMs) const {
@@ -454,7 +505,7 @@ void LoopbackServer::AcceptLoop() {
 void LoopbackServer::Serve(int fd, uint64_t id) {
   BlockSigPipe();
   {
-    Connection c(fd, stopFd_, tls_);
+    Connection c(fd, stopFd_, proceedFd_, tls_);
     const std::string head = c.Handshake() ? c.ReadHead() : std::string();
     if (!head.empty()) {
       // The request target: the second space-separated field of the first line.
@@ -477,6 +528,17 @@ void LoopbackServer::Serve(int fd, uint64_t id) {
             break;
           case Step::Kind::Pause:
             goOn = c.Pause(step.ms);
+            break;
+          case Step::Kind::Await:
+            goOn = c.Delivered();
+            if (goOn) {
+              {
+                std::lock_guard g(m_);
+                ++held_;
+              }
+              arrived_.notify_all();
+              goOn = c.AwaitProceed();
+            }
             break;
           case Step::Kind::Hang:
             c.Hang();

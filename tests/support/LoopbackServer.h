@@ -40,7 +40,7 @@ class LoopbackServer {
   using TimePoint = std::chrono::steady_clock::time_point;
 
   struct Step {
-    enum class Kind { Send, Pause, Hang, Close, Reset, Linger };
+    enum class Kind { Send, Pause, Await, Hang, Close, Reset, Linger };
     Kind kind;
     std::shared_ptr<const std::string> bytes;  // Send: sent over and over until `length` bytes went
     size_t length = 0;                         // Send
@@ -54,6 +54,10 @@ class LoopbackServer {
     static Step SendRepeated(std::shared_ptr<const std::string> bytes, size_t length);
     // Waits ms milliseconds of real time.
     static Step Pause(int ms);
+    // Waits until every byte sent so far has reached the client's side of the
+    // connection, then counts as held (Held) until the test lets it go on
+    // (Proceed); ends the reply when the client closes meanwhile.
+    static Step Await();
     // Sends nothing more but keeps the connection open until the client
     // closes it or the server is destroyed.
     static Step Hang();
@@ -110,6 +114,13 @@ class LoopbackServer {
   // Connections accepted so far, and those still open now.
   int Connections() const;
   int OpenConnections() const;
+  // Await steps reached so far, by every connection.
+  int Held() const;
+  // Waits up to timeoutMs of real time, the runtime lock given up, until
+  // `count` Await steps have been reached in all; false when they have not.
+  bool WaitForHeld(int count, int timeoutMs = 5000) const;
+  // Lets one reply held at an Await step go on (a later one, when none is held yet).
+  void Proceed();
   // Waits up to timeoutMs of real time, the runtime lock given up, until
   // `count` requests have arrived; false when they have not.
   bool WaitForRequests(size_t count, int timeoutMs = 5000) const;
@@ -130,12 +141,13 @@ class LoopbackServer {
 
   Mode mode_;
   int listenFd_ = -1;
-  int stopFd_ = -1;  // eventfd, readable once the server stops
+  int stopFd_ = -1;     // eventfd, readable once the server stops
+  int proceedFd_ = -1;  // eventfd counting the Proceed calls not yet taken up
   uint16_t port_ = 0;
   ssl_ctx_st* tls_ = nullptr;
 
   mutable std::mutex m_;
-  mutable std::condition_variable arrived_;  // notified with every request recorded
+  mutable std::condition_variable arrived_;  // notified with every request and Await step
   std::map<std::string, Reply> replies_;     // guarded by m_
   Reply defaultReply_;                       // guarded by m_
   std::vector<std::string> heads_;           // every request's head, in order; guarded by m_
@@ -143,6 +155,7 @@ class LoopbackServer {
   // request and must not search the whole log meanwhile, the server's
   // mutex held (a page of 200 pictures, run after run). Guarded by m_.
   std::map<std::string, std::vector<TimePoint>> arrivalsByPath_;
+  int held_ = 0;                             // guarded by m_
   int connections_ = 0;                      // guarded by m_
   int open_ = 0;                             // guarded by m_
   std::map<uint64_t, std::thread> workers_;  // by connection number; guarded by m_

@@ -1,6 +1,6 @@
 // The loopback server's own promises that the benches lean on: the bytes of a
-// reply as sent (shared bodies, repeated bytes), a lingering end, and the
-// arrival times of requests.
+// reply as sent (shared bodies, repeated bytes), a lingering end, the
+// arrival times of requests, and replies held until the test lets them go on.
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
@@ -47,9 +47,15 @@ class RawClient {
   // Asks for path and reads the answer up to the server's end of stream.
   std::string Get(const std::string& path) {
     if (!Ask(path)) return "(not sent)";
+    return Read(0);
+  }
+
+  // Reads up to the server's end of stream, or (with flags MSG_DONTWAIT)
+  // what has arrived.
+  std::string Read(int flags) {
     std::string answer;
     char buf[65536];
-    for (ssize_t n; (n = recv(fd_, buf, sizeof buf, 0)) > 0;) answer.append(buf, size_t(n));
+    for (ssize_t n; (n = recv(fd_, buf, sizeof buf, flags)) > 0;) answer.append(buf, size_t(n));
     return answer;
   }
 
@@ -115,6 +121,29 @@ TEST(LoopbackServerTest, WaitForRequestGivesTheArrivalOfTheCountedRequest) {
     EXPECT_EQ(server.OpenConnections(), 1);  // held: no answer, not closed
   }
   // The client's close ends the held connection.
+  EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
+}
+
+// An Await step holds the reply once its earlier bytes have reached the
+// client, until the test lets it go on; a client that closes meanwhile ends it.
+TEST(LoopbackServerTest, AwaitHoldsTheReplyUntilProceed) {
+  LoopbackServer server;
+  server.SetReply("/steps", {Step::Send("one|"), Step::Await(), Step::Send("two"), Step::Close()});
+  server.SetReply("/held", {Step::Await(), Step::Send("never")});
+  {
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Ask("/steps"));
+    ASSERT_TRUE(server.WaitForHeld(1));
+    EXPECT_EQ(client.Read(MSG_DONTWAIT), "one|");
+    EXPECT_EQ(server.Held(), 1);
+    server.Proceed();
+    EXPECT_EQ(client.Read(0), "two");
+  }
+  {
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Ask("/held"));
+    ASSERT_TRUE(server.WaitForHeld(2));
+  }
   EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
 

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -27,11 +26,6 @@ namespace {
 using testsupport::LoopbackServer;
 using testsupport::WaitUntil;
 using Step = LoopbackServer::Step;
-
-// Lets other threads run for ms of real time.
-void RealPause(int ms) {
-  WaitUntil([] { return false; }, ms);
-}
 
 std::string WithPort(std::string text, int port) {
   const std::string mark = "{port}";
@@ -91,6 +85,17 @@ struct BackgroundGet {
   std::atomic<bool> done{false};
 };
 
+// A manual clock that counts the passes of a request's wait: every pass asks
+// it once how long it may wait.
+class PassCountingClock : public fw::ManualClock {
+ public:
+  int RealWaitMs(int64_t waitMs) override {
+    ++passes;
+    return fw::ManualClock::RealWaitMs(waitMs);
+  }
+  std::atomic<int> passes{0};
+};
+
 class HTTPSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,14 +115,34 @@ class HTTPSocketTest : public ::testing::Test {
     fw::TlsContext::SetExtraTrustedCaFile("");
   }
   std::shared_ptr<fw::ManualClock> UseManualClock() {
-    auto clock = std::make_shared<fw::ManualClock>();
-    fw::SetClock(clock);
-    return clock;
+    clock_ = std::make_shared<PassCountingClock>();
+    fw::SetClock(clock_);
+    return clock_;
+  }
+
+  // Waits until the client has begun two more passes of its wait, so that one
+  // whole pass, its reading included, ran after the call; false when the
+  // request ended instead. Needs UseManualClock.
+  bool ClientWaitsAgain(const BackgroundGet& get) {
+    const int start = clock_->passes;
+    return WaitUntil([&] { return get.done || clock_->passes >= start + 2; }) && !get.done;
+  }
+
+  // Lets the server go past each Await step of its reply once the client has
+  // read all that came before it; returns when the request has ended (or
+  // after 5 s without a step or an end). Needs UseManualClock.
+  void PlayThrough(const BackgroundGet& get) {
+    for (int held = 1; WaitUntil([&] { return get.done || server.Held() >= held; }); ++held) {
+      if (get.done) return;
+      ClientWaitsAgain(get);
+      server.Proceed();
+    }
   }
 
   std::vector<std::string> lookedUp;
   LoopbackServer server;
   fw::HTTPSocket http;
+  std::shared_ptr<PassCountingClock> clock_;
 };
 
 // --- The request on the wire ------------------------------------------------
@@ -209,14 +234,19 @@ const std::string kRawBody("4\r\n\0\xff\r\n\r\n", 9);
 class HTTPSocketResponseTest : public HTTPSocketTest,
                                public ::testing::WithParamInterface<ResponseCase> {};
 
-// The server keeps the connection open after most replies, so a client that
-// missed the end of the response would run into the time-out (error -1).
+// The server keeps the connection open after most replies, and the clock
+// stands still, so a client that missed the end of the response would never
+// end. Each Await step lets the client read what came before it first.
 TEST_P(HTTPSocketResponseTest, ReturnsTheBodyAsItCame) {
   const ResponseCase& c = GetParam();
+  UseManualClock();
   server.SetReply("/r", c.reply);
-  EXPECT_EQ(http.Get(server.Url("/r"), 3), c.body);
-  EXPECT_EQ(http.Error(), fw::HTTPError::None);
-  EXPECT_EQ(http.ErrorCode(), 0);
+  BackgroundGet get(http, server.Url("/r"), 3);
+  PlayThrough(get);
+  ASSERT_TRUE(get.Done(5000)) << "the end of the response was missed";
+  EXPECT_EQ(get.body, c.body);
+  EXPECT_EQ(get.error, fw::HTTPError::None);
+  EXPECT_EQ(get.errorCode, 0);
   EXPECT_EQ(http.HTTPStatusCode(), c.status);
   if (c.header) {
     EXPECT_EQ(http.ResponseHeaders().Value(c.header), c.value);
@@ -232,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     Http, HTTPSocketResponseTest,
     ::testing::Values(
         ResponseCase{"Content-Length ends it without the close",
-                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhel"), Step::Pause(30),
+                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhel"), Step::Await(),
                       Step::Send("lo"), Step::Hang()},
                      "hello", 200, "Content-Length", "5"},
         ResponseCase{"bytes past Content-Length are not body",
@@ -242,11 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {Step::Send("HTTP/1.0 200 OK\r\ncontent-LENGTH:  2\r\n\r\nok"), Step::Hang()},
                      "ok", 200, "Content-Length", "2"},
         ResponseCase{"close ends a body without length",
-                     {Step::Send("HTTP/1.0 200 OK\r\n\r\nhello"), Step::Pause(30),
+                     {Step::Send("HTTP/1.0 200 OK\r\n\r\nhello"), Step::Await(),
                       Step::Send(" world"), Step::Close()},
                      "hello world", 200},
         ResponseCase{"Content-Length 0 waits for the close",
-                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"), Step::Pause(30),
+                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"), Step::Await(),
                       Step::Send("late"), Step::Close()},
                      "late", 200},
         ResponseCase{"no body", LoopbackServer::Response(200, "", false), "", 200},
@@ -254,12 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {Step::Send("HTTP/1.0 200 OK\r\nX: y"), Step::Close()}, "", 0},
         ResponseCase{"401 reads to the close despite Content-Length",
                      {Step::Send("HTTP/1.0 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno"),
-                      Step::Pause(30), Step::Send(" entry"), Step::Close()},
+                      Step::Await(), Step::Send(" entry"), Step::Close()},
                      "no entry", 401},
         ResponseCase{"407 likewise",
                      {Step::Send("HTTP/1.0 407 Proxy Authentication Required\r\nContent-Length: 1"
                                  "\r\n\r\nx"),
-                      Step::Pause(30), Step::Send("yz"), Step::Close()},
+                      Step::Await(), Step::Send("yz"), Step::Close()},
                      "xyz", 407},
         ResponseCase{"404 body handed on", LoopbackServer::Response(404, "<p>gone</p>"),
                      "<p>gone</p>", 404},
@@ -278,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 2\n\nok"), Step::Hang()},
                      "ok", 200},
         ResponseCase{"double line end split over two sends",
-                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r"), Step::Pause(30),
+                     {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r"), Step::Await(),
                       Step::Send("\nbody"), Step::Hang()},
                      "body", 200},
         ResponseCase{"folded lines join with one space",
@@ -297,13 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HTTPSocketTest, SilenceMidBodyEndsTheRequestOnceTheTickCountIsPast1800) {
   auto clock = UseManualClock();
-  server.SetReply("/pic.jpg",
-                  {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npart"), Step::Hang()});
+  server.SetReply("/pic.jpg", {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npart"),
+                               Step::Await(), Step::Hang()});
   BackgroundGet get(http, server.Url("/pic.jpg"), 30);
-  ASSERT_TRUE(server.WaitForRequests(1));
-  RealPause(150);
-  clock->Advance(30000);  // tick 1800: at the deadline, not past it
-  EXPECT_FALSE(get.Done(150));
+  ASSERT_TRUE(server.WaitForHeld(1));
+  ASSERT_TRUE(ClientWaitsAgain(get));  // "part" is in at tick 0
+  clock->Advance(30000);               // tick 1800: at the deadline, not past it
+  EXPECT_TRUE(ClientWaitsAgain(get)) << "ended at the deadline";
   clock->Advance(17);  // tick 1801
   ASSERT_TRUE(get.Done(5000));
   EXPECT_EQ(get.body, "part");
@@ -326,15 +356,18 @@ class HTTPSocketLateBytesTest : public HTTPSocketTest,
 TEST_P(HTTPSocketLateBytesTest, OnlyBodyBytesMoveTheDeadline) {
   const LateBytesCase& c = GetParam();
   auto clock = UseManualClock();
-  server.SetReply("/p", {Step::Send(c.first), Step::Pause(300), Step::Send(c.late), Step::Hang()});
+  server.SetReply(
+      "/p", {Step::Send(c.first), Step::Await(), Step::Send(c.late), Step::Await(), Step::Hang()});
   BackgroundGet get(http, server.Url("/p"), 30);
-  ASSERT_TRUE(server.WaitForRequests(1));
-  RealPause(100);
+  ASSERT_TRUE(server.WaitForHeld(1));
+  ASSERT_TRUE(ClientWaitsAgain(get));  // the first bytes are in at 0 s
   clock->Advance(20000);
-  RealPause(700);         // the late bytes arrive at 20 s
-  clock->Advance(10017);  // past the first deadline
+  server.Proceed();
+  ASSERT_TRUE(server.WaitForHeld(2));
+  ASSERT_TRUE(ClientWaitsAgain(get));  // the late bytes are in at 20 s
+  clock->Advance(10017);               // past the first deadline
   if (c.restarts) {
-    EXPECT_FALSE(get.Done(200));
+    EXPECT_TRUE(ClientWaitsAgain(get)) << "ended at the first deadline";
     clock->Advance(20000);  // past 20 s + 30 s
   }
   ASSERT_TRUE(get.Done(5000));
@@ -353,20 +386,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HTTPSocketTest, WithoutTimeOutAStalledRequestWaitsUntilItsThreadIsKilled) {
   auto clock = UseManualClock();
-  server.SetReply("/p", {Step::Send("HTTP/1.0 200 OK\r\n\r\npart"), Step::Hang()});
+  server.SetReply("/p", {Step::Send("HTTP/1.0 200 OK\r\n\r\npart"), Step::Await(), Step::Hang()});
   BackgroundGet get(http, server.Url("/p"), 0);
-  ASSERT_TRUE(server.WaitForRequests(1));
-  RealPause(100);
+  ASSERT_TRUE(server.WaitForHeld(1));
+  ASSERT_TRUE(ClientWaitsAgain(get));
   clock->Advance(3600 * 1000);
-  EXPECT_FALSE(get.Done(200));
+  EXPECT_TRUE(ClientWaitsAgain(get)) << "ended after an hour of silence";
 
-  const auto start = std::chrono::steady_clock::now();
   get.thread->Kill();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(get.thread->IsRunning());
-  EXPECT_FALSE(get.done);
   // Unwinding closed the connection.
   EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
+  EXPECT_FALSE(get.done);
+}
+
+// On the real clock a request without time-out waits in the system's poll
+// with no limit: only the kill's wake-up can end that wait.
+TEST_F(HTTPSocketTest, KillEndsARequestWaitingWithoutLimit) {
+  server.Hold("/p");
+  BackgroundGet get(http, server.Url("/p"), 0);
+  // Every wait after the request went out is for an answer that never comes:
+  // once the thread waits, it passes no yield point any more.
+  ASSERT_TRUE(server.WaitForRequests(1));
+  ASSERT_TRUE(WaitUntil([&] { return get.thread->GetState() == fw::Thread::State::Waiting; }));
+  get.thread->Kill();
+  EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }))
+      << "the killed request still holds its connection";
+  EXPECT_FALSE(get.done);
 }
 
 // --- No connection ------------------------------------------------------------
@@ -538,13 +584,13 @@ TEST_P(HTTPSocketControlByteTest, SendsNothingAndLooksNothingUp) {
   EXPECT_EQ(http.HTTPStatusCode(), 0);
   EXPECT_EQ(http.ResponseHeaders().Count(), 0);
   EXPECT_TRUE(lookedUp.empty());
-  RealPause(20);
-  EXPECT_EQ(server.Connections(), 1) << "a connection was made";
-  EXPECT_EQ(server.Requests().size(), 1u);
 
-  // The client is not spoilt for the next, clean address.
+  // The client is not spoilt for the next, clean address. The server accepts
+  // in order, so a connection made for the bad address would count before it.
   EXPECT_EQ(http.Get(server.Url("/next"), 5), "page");
   EXPECT_EQ(http.Error(), fw::HTTPError::None);
+  EXPECT_EQ(server.Connections(), 2) << "a connection was made";
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 // clang-format off
@@ -583,13 +629,17 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 class HTTPSocketHostileTest : public HTTPSocketTest,
                               public ::testing::WithParamInterface<HostileCase> {};
 
-// Each request ends by itself (no time-out), with the client's connection closed.
+// Each request ends by itself (the clock stands still), with the client's
+// connection closed.
 TEST_P(HTTPSocketHostileTest, EndsWithItsOwnErrorAndClosesTheConnection) {
   const HostileCase& c = GetParam();
+  UseManualClock();
   server.SetReply("/r", c.reply());
-  const std::string body = http.Get(server.Url("/r"), 3);
-  EXPECT_EQ(body.size(), c.bodySize);
-  EXPECT_EQ(http.Error(), c.error);
+  BackgroundGet get(http, server.Url("/r"), 3);
+  PlayThrough(get);
+  ASSERT_TRUE(get.Done(5000));
+  EXPECT_EQ(get.body.size(), c.bodySize);
+  EXPECT_EQ(get.error, c.error);
   EXPECT_EQ(http.SystemError(), c.systemError);
   EXPECT_EQ(server.Connections(), 1);
   EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
@@ -617,14 +667,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"reset inside a body without length",
                     [] {
                       return LoopbackServer::Reply{Step::Send("HTTP/1.0 200 OK\r\n\r\npart"),
-                                                   Step::Pause(50), Step::Reset()};
+                                                   Step::Await(), Step::Reset()};
                     },
                     4, fw::HTTPError::System, ECONNRESET},
         HostileCase{"reset inside an announced body",
                     [] {
                       return LoopbackServer::Reply{
                           Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\npart"),
-                          Step::Pause(50), Step::Reset()};
+                          Step::Await(), Step::Reset()};
                     },
                     4, fw::HTTPError::System, ECONNRESET},
         HostileCase{"header block past 1 MiB, still coming",
