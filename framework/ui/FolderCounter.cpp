@@ -1,18 +1,16 @@
 #include "framework/ui/FolderCounter.h"
 
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <atomic>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "framework/files/FolderItem.h"
+#include "framework/runtime/Thread.h"
+#include "framework/ui/RunOnMainThread.h"
 
 namespace fw {
 
@@ -73,24 +71,12 @@ int32_t Clamp(int64_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_
 
 }  // namespace
 
-struct FolderCounter::Shared {
-  std::function<void()> landed;  // main thread only
-  // Readable once a count off the main thread has landed: the counting thread
-  // writes it, the main thread's event loop watches it. Nothing of Qt's
-  // crosses threads, so the hand-over is the mutex below alone.
-  int landedFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  QSocketNotifier* notifier = nullptr;  // main thread; owned by the application object
-  ~Shared() {
-    if (landedFd >= 0) close(landedFd);
-  }
+struct FolderCounter::Shared : std::enable_shared_from_this<Shared> {
+  std::function<void()> landed;  // written before any count starts; called on the main thread
 
   std::mutex m;
-  std::condition_variable wake;
-  std::thread thread;       // started with the first count off the main thread
-  bool quit = false;        // guarded by m
-  std::string job;          // guarded by m: the folder to count next
-  bool jobPending = false;  // guarded by m
-  bool running = false;     // guarded by m
+  bool running = false;  // a count runs off the main thread; guarded by m
+  bool quit = false;     // the counter is gone; guarded by m
   std::atomic<bool> cancel{false};
   int32_t inlineLimit = kInlineLimit;  // guarded by m
 
@@ -109,73 +95,52 @@ struct FolderCounter::Shared {
     settled = l.SettledFor(startNs);
   }
 
-  // The counting thread: one count at a time, each reported through landedFd.
-  void Run() {
-    std::unique_lock g(m);
-    for (;;) {
-      wake.wait(g, [&] { return quit || jobPending; });
-      if (quit) return;
-      const std::string p = job;
-      jobPending = false;
-      running = true;
-      g.unlock();
-      const int64_t start = NowNs();
-      const Look l = LookAt(p);
-      const int64_t n = l.isFolder ? FolderItem::CountEntries(p, -1, &cancel) : 0;
-      g.lock();
-      running = false;
-      if (quit) return;
-      if (n >= 0) Store(p, l, n, start);
-      if (landedFd >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t w = write(landedFd, &one, sizeof one);
-      }
-    }
-  }
-
-  // Hands path to the counting thread (m held).
+  // Counts p on a helper thread of the runtime (plain system calls, no
+  // runtime lock), then hands the landing to the main thread's event loop
+  // (m held; one count at a time). A counter that is gone by then gets no call.
   void StartCount(const std::string& p) {
-    job = p;
-    jobPending = true;
-    if (!thread.joinable()) {
-      thread = std::thread([this] { Run(); });
+    running = true;
+    std::shared_ptr<Shared> self = shared_from_this();
+    try {
+      RunHelperThread([self, p] {
+        const int64_t start = NowNs();
+        const Look l = LookAt(p);
+        const int64_t n = l.isFolder ? FolderItem::CountEntries(p, -1, &self->cancel) : 0;
+        {
+          std::lock_guard g(self->m);
+          self->running = false;
+          if (self->quit) return;
+          if (n >= 0) self->Store(p, l, n, start);
+        }
+        std::weak_ptr<Shared> weak = self;
+        RunOnMainThread([weak] {
+          const std::shared_ptr<Shared> s = weak.lock();
+          if (!s || !s->landed) return;
+          {
+            std::lock_guard g(s->m);
+            if (s->quit) return;
+          }
+          const std::function<void()> f = s->landed;  // it may end this object
+          f();
+        });
+      });
+    } catch (...) {
+      running = false;  // no thread to be had: the next call tries again
+      throw;
     }
-    wake.notify_one();
   }
 };
 
 FolderCounter::FolderCounter(std::function<void()> landed) : shared_(std::make_shared<Shared>()) {
   shared_->landed = std::move(landed);
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || shared_->landedFd < 0) return;
-  shared_->notifier = new QSocketNotifier(shared_->landedFd, QSocketNotifier::Read, app);
-  std::weak_ptr<Shared> weak = shared_;
-  QObject::connect(shared_->notifier, &QSocketNotifier::activated, shared_->notifier, [weak] {
-    const std::shared_ptr<Shared> s = weak.lock();
-    if (!s) return;
-    uint64_t landings = 0;
-    [[maybe_unused]] const ssize_t r = read(s->landedFd, &landings, sizeof landings);
-    if (s->landed) {
-      const std::function<void()> f = s->landed;  // it may end this object
-      f();
-    }
-  });
 }
 
 FolderCounter::~FolderCounter() {
-  shared_->landed = nullptr;
-  if (shared_->notifier) {
-    // It may be this very notifier's signal that ends the counter.
-    shared_->notifier->setEnabled(false);
-    shared_->notifier->deleteLater();
-  }
-  {
-    std::lock_guard g(shared_->m);
-    shared_->quit = true;
-    shared_->cancel = true;
-  }
-  shared_->wake.notify_all();
-  if (shared_->thread.joinable()) shared_->thread.join();
+  // A count under way stops at its next entry and its landing is dropped; its
+  // thread lets go of what it shares with this object by itself.
+  std::lock_guard g(shared_->m);
+  shared_->quit = true;
+  shared_->cancel = true;
 }
 
 void FolderCounter::SetInlineLimitForTests(int32_t entries) {
@@ -194,7 +159,7 @@ int32_t FolderCounter::Count(const std::string& path) {
     const bool known = s.have && s.path == path;
     if (known && s.look == now && s.settled) return Clamp(s.count);
     // A count under way lands soon and calls for another look.
-    if (s.running || s.jobPending) return known ? Clamp(s.count) : -1;
+    if (s.running) return known ? Clamp(s.count) : -1;
     if (known && s.count > s.inlineLimit) {
       s.StartCount(path);
       return Clamp(s.count);

@@ -14,9 +14,10 @@ namespace fw {
 // (device, inode, modification and change times); while the folder still
 // looks the same the figure is given back after one stat. A changed folder is
 // counted again: a small one at once, a big one (or one not counted before
-// whose reading does not end quickly) on a thread of this object, with plain
-// system calls and no runtime lock; the main thread is told when that count
-// has landed. A change made in the same clock tick as a count cannot show in
+// whose reading does not end quickly) on a helper thread of the runtime
+// (RunHelperThread), with plain system calls and no runtime lock; the main
+// thread is told when that count has landed, through its event queue
+// (RunOnMainThread). A change made in the same clock tick as a count cannot show in
 // the times, so a figure counts as settled only once its count began clearly
 // after the folder's last change; until then every call counts again.
 class FolderCounter {
@@ -25,7 +26,8 @@ class FolderCounter {
   // lock), each time a count made off the main thread has finished, unless
   // this object is gone by then; it may be empty.
   explicit FolderCounter(std::function<void()> landed = {});
-  // Stops a count under way and waits for its thread; no landed call follows.
+  // Stops a count under way and returns at once; no landed call follows. The
+  // count's helper thread ends by itself, counted among the runtime's threads.
   ~FolderCounter();
   FolderCounter(const FolderCounter&) = delete;
   FolderCounter& operator=(const FolderCounter&) = delete;

@@ -17,4 +17,11 @@ bool OnMainThreadWithApplication();
 // it runs at once.
 bool RunOnMainThread(std::function<void()> f, QObject* context = nullptr);
 
+// Posts f to the event queue of context's thread (the main thread's objects
+// here), from any thread, even the main thread itself: f runs when the event
+// loop next turns, and is dropped if context is gone by then. The one way this
+// layer hands work across threads through Qt; ThreadSanitizer sees the
+// hand-over. False, and f never runs, for a null context.
+bool PostToEventQueue(QObject* context, std::function<void()> f);
+
 }  // namespace fw

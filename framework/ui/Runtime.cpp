@@ -81,9 +81,7 @@ void RuntimeInit(int& argc, char** argv) {
   // Objects whose last reference goes off the lock are released here, as events.
   SetMainThreadPoster([](std::function<void()> f) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return false;
-    QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
-    return true;
+    return PostToEventQueue(app, std::move(f));
   });
   UnhandledReport::Install();
   gExitStatus = 0;
@@ -109,9 +107,7 @@ void RuntimeRegisterAppObject(const Ref<Application>& app) {
 void RunFrameworkInitialization(std::function<void()> lateStartup) {
   QCoreApplication& app = MainApp("RunFrameworkInitialization");
   if (!lateStartup) return;
-  QMetaObject::invokeMethod(
-      &app, [f = std::move(lateStartup)] { DeliverEvent(f, "late start-up"); },
-      Qt::QueuedConnection);
+  PostToEventQueue(&app, [f = std::move(lateStartup)] { DeliverEvent(f, "late start-up"); });
 }
 
 void RuntimeRun() {

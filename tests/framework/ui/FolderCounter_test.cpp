@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/runtime/Thread.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -138,7 +139,8 @@ TEST_F(FolderCounterTest, NoLandingAfterTheCounterIsGone) {
     fw::FolderCounter c([this] { ++landed_; });
     c.SetInlineLimitForTests(1);
     EXPECT_EQ(c.Count(dir_.string()), -1);
-  }  // waits for its thread
+  }  // its count stops; the helper thread ends by itself
+  EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
   QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(landed_, 0);
 }
