@@ -1,4 +1,5 @@
-// Design note: the runtime lock.
+// Design note: the runtime lock. docs/threads.md maps every thread of the
+// program, its hand-offs and what Stop and quitting do, with the tests.
 //
 // Program code believes its threads are cooperative: nothing else runs between
 // two of its yield points. We give it that belief with real OS threads and one
@@ -60,7 +61,9 @@ namespace fw {
 
 namespace {
 thread_local bool tHeld = false;  // does this thread hold the lock? only its own thread touches it
-thread_local const std::atomic<bool>* tGiveUp = nullptr;  // this thread's give-up flag
+// This thread's give-up flag: on a worker's OS thread its run's killed flag,
+// handed over by Thread::Body; set by Kill (KillRun in Thread.cpp).
+thread_local const std::atomic<bool>* tGiveUp = nullptr;
 
 bool GivingUp() { return tGiveUp && tGiveUp->load(std::memory_order_acquire); }
 }  // namespace

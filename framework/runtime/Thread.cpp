@@ -93,7 +93,10 @@ void SetRunState(Thread::RunState& run, Thread::State s) {
 
 // Marks run killed and wakes it wherever it waits; drops the run's own
 // reference (the caller holds the runtime lock). Does nothing when the run has
-// ended or was killed already.
+// ended or was killed already. What follows on the run's OS thread: it wakes,
+// asks for the lock back and is refused (its killed flag is its give-up flag
+// in RuntimeLock::Acquire, set up in Body), and CheckPoint unwinds it without
+// the lock (docs/threads.md, "Following Kill").
 void KillRun(const std::shared_ptr<Thread::RunState>& run) {
   std::shared_ptr<Thread> self;
   {

@@ -13,6 +13,8 @@ namespace fw {
 // A cooperative thread: a real OS thread that runs program code only while it
 // holds the runtime lock, and gives it up only at its yield points. Must be
 // owned by a shared_ptr (a run keeps it alive until it ends or is killed).
+// docs/threads.md lists every kind of thread, the yield points, the hand-offs
+// between threads and the steps of Kill, Stop and quitting.
 //
 // Each Run starts a run of its own on a new, detached OS thread. Kill ends
 // the run without waiting for its OS thread: the killed thread never takes
