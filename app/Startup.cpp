@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "about_window/Window2.h"
@@ -13,6 +14,7 @@
 #include "framework/runtime/ExceptionHelper.h"
 #include "framework/runtime/PluginEntryPoints.h"
 #include "framework/text/InitPluginEntrypoints.h"
+#include "framework/ui/AppIdentity.h"
 #include "framework/ui/Runtime.h"
 #include "framework/ui/Window.h"
 #include "main_window/Window1.h"
@@ -35,6 +37,18 @@ std::function<void(const std::string&)>& Observer() {
 void Step(const std::string& name) {
   Trace().push_back(name);
   if (Observer()) Observer()(name);
+}
+
+// What the desktop shows for the program: its name, the name of its desktop
+// entry (resources/desktop) and its icon, the pictures installed beside that
+// entry, built into the program.
+fw::AppIdentity ProgramIdentity() {
+  fw::AppIdentity identity{"SnapHarbor", "snapharbor", {}};
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const std::string side = std::to_string(size);
+    identity.iconFiles.push_back(":/icons/hicolor/" + side + "x" + side + "/apps/snapharbor.png");
+  }
+  return identity;
 }
 
 // % initialize: the class records, the framework's first, then the program's
@@ -148,6 +162,7 @@ int RunProgram(int argc, char** argv) {
   Trace().clear();
   Step("RuntimeInit");
   fw::RuntimeInit(argc, argv);
+  fw::SetAppIdentity(ProgramIdentity());
   ModuleInitialize();
   Step("_Main");
   Main();

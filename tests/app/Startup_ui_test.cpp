@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMenuBar>
 #include <QPalette>
 #include <QTimer>
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "about_window/Window2.h"
 #include "app/MainMenuBar.h"
 #include "app/SnapHarbor.h"
 #include "app/Startup.h"
@@ -128,6 +133,55 @@ TEST_F(StartupTest, QuitItemEndsTheLoopWithStatusZero) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Count(app::StartupTrace(), "event loop returned"), 1);
+}
+
+// The desktop knows the program by its name and desktop entry, and every
+// window it opens, the message box and the about window included, carries the
+// icon that is installed beside that entry.
+TEST_F(StartupTest, WindowsCarryTheInstalledIconAndDialogsTheProgramsName) {
+  std::string boxTitle;
+  std::vector<QIcon> icons;
+  QTimer dismiss;  // the form's message box, looked at and dismissed
+  QObject::connect(&dismiss, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxTitle = box->windowTitle().toStdString();
+    icons.push_back(box->windowIcon());
+    box->accept();
+  });
+  dismiss.start(5);
+  std::string mainTitle, aboutTitle;
+  const int status = Run([&](app::Window1& w) {
+    icons.push_back(w.Widget()->windowIcon());
+    mainTitle = w.Widget()->windowTitle().toStdString();
+    w.PushButton1()->Push();  // the empty form: a message box
+    Ref<app::Window2> about = app::Window2::Instance();
+    icons.push_back(about->Widget()->windowIcon());
+    aboutTitle = about->Widget()->windowTitle().toStdString();
+    w.Close();
+    return true;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "SnapHarbor");
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "snapharbor");
+  EXPECT_EQ(boxTitle, "SnapHarbor");
+  EXPECT_EQ(mainTitle, "SnapHarbor - Freeware");
+  EXPECT_EQ(aboutTitle, "About");
+  ASSERT_EQ(icons.size(), 3u) << "main window, message box, about window";
+  for (const QIcon& icon : icons) {
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+      const std::string sizeDir = std::to_string(side) + "x" + std::to_string(side);
+      const QImage installed =
+          QImage(QString::fromStdString(std::string(TEST_SOURCE_DIR) + "/resources/desktop/icons/" +
+                                        "hicolor/" + sizeDir + "/apps/snapharbor.png"))
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      ASSERT_FALSE(installed.isNull()) << sizeDir;
+      EXPECT_EQ(
+          icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+          installed)
+          << sizeDir;
+    }
+  }
 }
 
 TEST_F(StartupTest, ClosingAnotherWindowLeavesTheProgramRunning) {

@@ -1,8 +1,11 @@
 # Installs the build into a fresh prefix and checks the layout there: the
-# bundle under lib/snapharbor, the link in bin/, the desktop entry and the
-# icon; then starts a probe placed in the installed bundle through a link in
-# bin/ and checks that it finds the pictures.
-# In: BUILD_DIR, PREFIX (removed and made anew), PROBE (the probe program).
+# bundle under lib/snapharbor, the link in bin/, the desktop entry (valid by
+# DESKTOP_FILE_VALIDATE), the icon at each size with the theme's cache
+# (refreshed when ICON_CACHE_TOOL was found, not when staged with DESTDIR);
+# then starts a probe placed in the installed bundle through a link in bin/
+# and checks that it finds the pictures.
+# In: BUILD_DIR, PREFIX (removed and made anew), PROBE (the probe program),
+# DESKTOP_FILE_VALIDATE, ICON_CACHE_TOOL (empty or ...-NOTFOUND: not there).
 cmake_minimum_required(VERSION 3.25)
 
 function(fail what)
@@ -45,15 +48,33 @@ if(NOT EXISTS "${entry}")
 endif()
 file(STRINGS "${entry}" lines)
 foreach(want "[Desktop Entry]" "Type=Application" "Name=SnapHarbor" "Exec=${PREFIX}/bin/snapharbor"
-             "Icon=snapharbor")
+             "Icon=snapharbor" "StartupWMClass=SnapHarbor")
   if(NOT want IN_LIST lines)
     fail("${entry} lacks the line ${want}")
   endif()
 endforeach()
-file(GLOB icons "${PREFIX}/share/icons/hicolor/*/apps/snapharbor.png")
-if(NOT icons)
-  fail("no icon under ${PREFIX}/share/icons/hicolor/<size>/apps")
+if(NOT DESKTOP_FILE_VALIDATE)
+  fail("desktop-file-validate is not there to check the entry (package desktop-file-utils; scripts/deps.sh installs it)")
 endif()
+execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+  fail("desktop-file-validate ${entry}: ${out}")
+endif()
+
+# The icon: drawn to scale, and as pictures at the sizes that menus (16-32),
+# docks (48-64) and application grids (128-256) use.
+set(theme "${PREFIX}/share/icons/hicolor")
+file(READ "${theme}/scalable/apps/snapharbor.svg" svg LIMIT 400)
+if(NOT svg MATCHES "<svg ")
+  fail("no drawing at ${theme}/scalable/apps/snapharbor.svg")
+endif()
+foreach(side 16 24 32 48 64 128 256)
+  if(NOT EXISTS "${theme}/${side}x${side}/apps/snapharbor.png")
+    fail("no ${side}x${side} icon under ${theme}")
+  endif()
+endforeach()
+file(GLOB icons "${theme}/*/apps/snapharbor.png")
 foreach(icon ${icons})
   # The folder names the size; the picture must have it (PNG header: width
   # and height as 4 bytes each from byte 16).
@@ -69,6 +90,26 @@ foreach(icon ${icons})
     fail("${icon} is ${w}x${h}")
   endif()
 endforeach()
+
+if(ICON_CACHE_TOOL AND NOT EXISTS "${theme}/icon-theme.cache")
+  fail("the icon cache of ${theme} was not refreshed")
+elseif(NOT ICON_CACHE_TOOL AND EXISTS "${theme}/icon-theme.cache")
+  fail("an icon cache at ${theme} without the tool that makes it")
+endif()
+
+# Staged for a package (DESTDIR): the same files, without a cache of its own.
+set(stage "${PREFIX}-stage")
+file(REMOVE_RECURSE "${stage}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${stage}"
+                        "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix /usr
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${stage}/usr/share/icons/hicolor/256x256/apps/snapharbor.png")
+  fail("staged install with DESTDIR failed: ${out}")
+endif()
+if(EXISTS "${stage}/usr/share/icons/hicolor/icon-theme.cache")
+  fail("a staged install carries an icon cache")
+endif()
+file(REMOVE_RECURSE "${stage}")
 
 # The probe beside the installed program, started through a link in bin/
 # from another folder, finds the pictures in the bundle.
