@@ -1,6 +1,8 @@
 #include "framework/ui/PushButton.h"
 
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 #include "framework/classes/ClassRegistry.h"
 #include "framework/classes/Delegate.h"
@@ -11,7 +13,33 @@
 
 namespace fw {
 
-PushButton::PushButton() : TextControl(new QPushButton) {
+namespace {
+
+// The toolkit's push button with a focus cue of its own. The style draws a
+// default button with its highlighted frame whether it has the focus or not,
+// so the focus would not show on it; every button with the keyboard focus
+// gets a ring inside its frame, shown when the style shows focus (after a
+// focus change from the keyboard). Without the focus it looks as the style
+// draws it.
+class FocusCueButton : public QPushButton {
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QStyle::State shown = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    if ((option.state & shown) != shown) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 1.5, 1.5);
+  }
+};
+
+}  // namespace
+
+PushButton::PushButton() : TextControl(new FocusCueButton) {
   QObject::connect(Button(), &QPushButton::clicked, [this] { RaiseAction(); });
   ApplyTextStyle(style_);
 }

@@ -28,6 +28,7 @@
 #include "framework/ui/ShowURL.h"
 #include "framework/ui/TextField.h"
 #include "framework/ui/Window.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/WorkerAttempts.h"
 
@@ -432,5 +433,55 @@ TEST_F(ControlsTest, MsgBoxAndShowURLGoToTheirHandlers) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"Enter a Tumblr blogadress!"}));
   EXPECT_EQ(urls, (std::vector<std::string>{"https://maker.example/"}));
 }
+
+// --- keyboard focus on push buttons ---
+
+struct ButtonFocusCase {
+  const char* what;
+  bool isDefault;
+};
+
+void PrintTo(const ButtonFocusCase& c, std::ostream* os) { *os << c.what; }
+
+class ButtonFocus : public ControlsTest, public ::testing::WithParamInterface<ButtonFocusCase> {};
+
+// Tab onto the button shows that it has the focus (the style alone draws a
+// default button the same with and without it); without the focus the button
+// looks exactly as the style draws a button of its kind.
+TEST_P(ButtonFocus, TabShowsTheFocusAndWithoutItTheStylesLookStays) {
+  auto field = Make<fw::TextField>("F", Common("F").Int32("TabIndex", 1).Bytes());
+  auto button = Make<fw::PushButton>("B", fw::LayoutTableWriter()
+                                              .Int32("Left", 120)
+                                              .Int32("Top", 60)
+                                              .Int32("Width", 50)
+                                              .Int32("Height", 20)
+                                              .Int32("TabIndex", 2)
+                                              .String("Caption", "Go")
+                                              .Bool("Default", GetParam().isDefault)
+                                              .Bytes());
+  QWidget* drawn = button->Button();
+  // The toolkit's own button beside it, as the style draws one of its kind.
+  QPushButton stock("Go", window->ContentWidget());
+  stock.setGeometry(180, 60, 50, 20);
+  stock.setDefault(GetParam().isDefault);
+  stock.setFont(drawn->font());
+  stock.setFocusPolicy(Qt::NoFocus);
+  stock.show();
+
+  ASSERT_TRUE(testsupport::FocusByMouse(window->Widget(), field->Widget()));
+  const QImage before = testsupport::Look(drawn);
+  EXPECT_EQ(testsupport::PixelsDiffering(before, testsupport::Look(&stock)), 0);
+
+  ASSERT_EQ(testsupport::PressTab(), drawn);
+  EXPECT_GE(testsupport::PixelsDiffering(before, testsupport::Look(drawn)), 60)
+      << "the focus does not show";
+
+  ASSERT_EQ(testsupport::PressTab(), field->Widget());
+  EXPECT_EQ(testsupport::PixelsDiffering(before, testsupport::Look(drawn)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ButtonFocus,
+                         ::testing::Values(ButtonFocusCase{"default button", true},
+                                           ButtonFocusCase{"plain button", false}));
 
 }  // namespace
