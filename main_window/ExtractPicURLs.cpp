@@ -5,6 +5,7 @@
 #include "framework/runtime/Nil.h"
 #include "framework/runtime/Thread.h"
 #include "framework/text/RegEx.h"
+#include "main_window/TagSearchLimit.h"
 
 namespace app {
 
@@ -31,8 +32,13 @@ fw::StringArray ExtractPicURLs(std::string pageText) {
   fw::NonNil(re->Options()).Greedy = false;
 
   // Every tag text: the first match, then the continued searches.
-  // The RegEx takes the page over for its continued searches.
-  fw::Ref<fw::RegExMatch> match = re->Search(std::move(pageText));
+  // The RegEx takes the page over for its continued searches. They are told
+  // where no match can be completed any more (TagSearchLimit.cpp says why that
+  // changes no result): the search that would find nothing there is the only
+  // one that could take longer than the text it spans, by far on a crafted
+  // page, so every page costs time in proportion to its length.
+  const size_t limit = TagSearchLimit(pageText);
+  fw::Ref<fw::RegExMatch> match = re->Search(std::move(pageText), limit);
   fw::StringArray tagTexts;
   if (!match) return tagTexts;
   tagTexts.push_back(fw::NonNil(match).SubExpressionString(0));

@@ -115,9 +115,12 @@ PcrePattern& RegEx::CompiledAfresh(uint32_t flags) {
   return *cache_[current_].pattern;
 }
 
-Ref<RegExMatch> RegEx::Search(std::string target) {
+Ref<RegExMatch> RegEx::Search(std::string target) { return Search(std::move(target), SIZE_MAX); }
+
+Ref<RegExMatch> RegEx::Search(std::string target, size_t startLimit) {
   target_ = std::make_shared<const std::string>(std::move(target));
   next_ = 0;
+  startLimit_ = startLimit;
   afterEmpty_ = false;
   return SearchOnward();
 }
@@ -127,8 +130,9 @@ Ref<RegExMatch> RegEx::Search() { return SearchOnward(); }
 Ref<RegExMatch> RegEx::SearchOnward() {
   if (!target_) return nullptr;
   PcrePattern& pattern = Compiled();
-  if (next_ > target_->size() ||
-      !pattern.Match(*target_, next_, afterEmpty_ ? PCRE2_NOTEMPTY_ATSTART : 0)) {
+  if (next_ >= startLimit_ || next_ > target_->size() ||
+      !pattern.Match(*target_, next_, afterEmpty_ ? PCRE2_NOTEMPTY_ATSTART : 0) ||
+      pattern.Ovector()[0] >= startLimit_) {
     target_.reset();
     for (Ref<RegExMatch>& m : handedOut_) m.reset();
     return nullptr;

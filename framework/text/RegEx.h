@@ -36,6 +36,12 @@ class RegEx {
   // The leftmost match in target, or Nil when there is none; raises
   // RuntimeException for an invalid pattern.
   Ref<RegExMatch> Search(std::string target);
+  // As Search(target), for a caller that wants no match beginning at or after
+  // byte offset startLimit (it knows that none can be completed there): this
+  // search and the continued searches of target never give one, and give Nil
+  // without asking the engine once they would start at or after it. Raises
+  // RuntimeException for an invalid pattern.
+  Ref<RegExMatch> Search(std::string target, size_t startLimit);
   // The next match in the target of the last Search(target), searched from the
   // end of the previous match (an empty match is never found twice at one
   // place); Nil when there is none, from then on, and before any Search(target);
@@ -71,6 +77,7 @@ class RegEx {
   uint64_t uses_ = 0;                          // Compiled() calls so far
   std::shared_ptr<const std::string> target_;  // of continued searches; null when done
   size_t next_ = 0;                            // where the next continued search starts
+  size_t startLimit_ = SIZE_MAX;               // no match of target_ begins at or after it
   bool afterEmpty_ = false;                    // the previous match was empty and ended at next_
   // The matches handed out by the last two continued searches. A caller that
   // keeps one match at a time has let go of the older by the next search, and

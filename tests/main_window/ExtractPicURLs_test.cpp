@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 
 #include "framework/runtime/RuntimeLock.h"
 #include "framework/runtime/Thread.h"
+#include "main_window/TagSearchLimit.h"
+#include "tests/support/ExtractionOracle.h"
 
 namespace {
 
@@ -21,8 +24,37 @@ struct ExtractCase {
   fw::StringArray expected;
 };
 
+// Pages up to this size are printed whole.
+constexpr size_t kPrintedPage = 200;
+
 void PrintTo(const ExtractCase& c, std::ostream* os) {
-  *os << c.name << ": " << ::testing::PrintToString(c.page);
+  *os << c.name << ": ";
+  if (c.page.size() <= kPrintedPage) {
+    *os << ::testing::PrintToString(c.page);
+  } else {
+    *os << c.page.size() << " bytes from " << ::testing::PrintToString(c.page.substr(0, 80));
+  }
+}
+
+// piece repeated until the text holds about `bytes`.
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+// Crafted pages of this size took the engine seconds to search, or ended in
+// "match limit exceeded", before the searches were limited.
+constexpr size_t kCrafted = 64 * 1024;
+
+// The start of an img tag with a ">" in an attribute value: it lets the
+// engine look for a whole tag from there.
+const std::string kOpened = "<img alt=\">\" ";
+
+// An ordinary page of `tags` img tags, each giving "p.jpg".
+std::string PageOfTags(size_t tags) {
+  return Repeated("<p>post</p><img class=\"photo\" src=\"p.jpg\" alt=\"\">\n", tags * 50);
 }
 
 const std::vector<ExtractCase>& Cases() {
@@ -77,6 +109,35 @@ const std::vector<ExtractCase>& Cases() {
                   "<!-- <img src=\"c.jpg\"> --><script>s='<img src=\"j.jpg\">';</script>"
                   "<a title='<img src=\"t.jpg\">'>x</a>",
                   {"c.jpg", "j.jpg", "t.jpg"}},
+      // Crafted pages: a tag whose ">" stands before a src value that no ">"
+      // follows; nothing can be completed from there on.
+      ExtractCase{"unfinished value then many quote src pieces",
+                  kOpened + "src=\"x" + Repeated("\"src=\"", kCrafted),
+                  {}},
+      ExtractCase{"a tag then an unfinished value then many quote src pieces",
+                  "<img src=\"a.jpg\">" + kOpened + "src=\"x" + Repeated("\"src=\"", kCrafted),
+                  {"a.jpg"}},
+      ExtractCase{"unfinished value then many double quotes",
+                  kOpened + "src=\"x" + std::string(2 * kCrafted, '"'),
+                  {}},
+      ExtractCase{"many img without src", kOpened + Repeated("<img ", kCrafted) + "src=\"x\"", {}},
+      ExtractCase{"many img without src each closed", Repeated("<img alt=x>", kCrafted), {}},
+      ExtractCase{"many src values never closed", kOpened + Repeated("<img src=\"", kCrafted), {}},
+      ExtractCase{"many src values and one greater-than at the end",
+                  Repeated("<img src=\"", kCrafted) + ">",
+                  {"<img src="}},
+      ExtractCase{
+          "many quotes without a greater-than after them",
+          "<img src=\"a.jpg\">" + kOpened + "src=\"b.jpg\"" + Repeated("\" \"", 2 * kCrafted),
+          {"a.jpg"}},
+      ExtractCase{
+          "a mix", kOpened + Repeated("<img \"src=\"x\"\" src = \"<IMG\nsrc=\"''\"", kCrafted), {}},
+      ExtractCase{"a page cut off in a script after an unfinished value",
+                  PageOfTags(500) + kOpened + "src=\"p.jp" + Repeated("\"k\":\"v\",", 2 * kCrafted),
+                  fw::StringArray(500, "p.jpg")},
+      ExtractCase{"a page cut off in a tag",
+                  PageOfTags(2000) + "<img class=\"photo\" src=\"p.jpg\" al",
+                  fw::StringArray(2000, "p.jpg")},
   };
   return cases;
 }
@@ -117,7 +178,16 @@ fw::StringArray ExtractWithStdRegex(const std::string& page) {
 }
 
 TEST(ExtractPicURLsDifferentialTest, TheTableAgreesWithAnotherEngine) {
-  for (const ExtractCase& c : Cases()) EXPECT_EQ(ExtractWithStdRegex(c.page), c.expected) << c.name;
+  // std::regex backtracks by recursion and takes the crafted pages' time.
+  for (const ExtractCase& c : Cases()) {
+    if (c.page.size() > kPrintedPage) continue;
+    EXPECT_EQ(ExtractWithStdRegex(c.page), c.expected) << c.name;
+  }
+}
+
+TEST(ExtractPicURLsDifferentialTest, TheTableAgreesWithTheRulesWrittenOut) {
+  for (const ExtractCase& c : Cases())
+    EXPECT_EQ(testsupport::ExtractionOracle(c.page), c.expected) << c.name;
 }
 
 // Pages of random pieces of tags, quotes and text.
@@ -144,6 +214,105 @@ TEST(ExtractPicURLsDifferentialTest, RandomPagesAgreeWithAnotherEngine) {
         << ::testing::PrintToString(page);
   }
 }
+
+// Pages of random bytes from the few that the patterns look at, with the
+// whitespace the engine counts beyond the usual four and bytes it does not.
+std::string RandomBytes(std::mt19937& rng, size_t maxBytes) {
+  static const char kBytes[] = "<imgIMG srcSRC=\"\">\t\n\r\v\f\x85\xa0x'/";
+  std::uniform_int_distribution<size_t> size(0, maxBytes);
+  std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 2);
+  std::string page(size(rng), ' ');
+  for (char& ch : page) ch = kBytes[pick(rng)];
+  return page;
+}
+
+// Crafted pages: many pieces that open a tag, a value or an attribute, and
+// seldom a greater-than sign, so that most searches can complete only late or
+// not at all.
+std::string RandomCrafted(std::mt19937& rng, size_t maxPieces) {
+  static const char* const kPieces[] = {"<img ", "<IMG\n", " src=\"", "\"src=\"", "src = \"",
+                                        "\"",    "\"\"",   "x",       "a.jpg",    " ",
+                                        "<img/", "=",      "\n",      "src",      "\t"};
+  std::uniform_int_distribution<size_t> count(0, maxPieces);
+  std::uniform_int_distribution<size_t> pick(0, sizeof kPieces / sizeof *kPieces - 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  const int gtPercent = percent(rng) % 4;  // 0 to 3 in a hundred pieces are ">"
+  std::string page;
+  for (size_t i = count(rng); i > 0; --i)
+    page += percent(rng) < gtPercent ? ">" : kPieces[pick(rng)];
+  return page;
+}
+
+// A page for a failure message: whole when short, else its start.
+std::string Shown(const std::string& page) {
+  constexpr size_t kShown = 2000;
+  return page.size() <= kShown ? ::testing::PrintToString(page)
+                               : ::testing::PrintToString(page.substr(0, kShown)) + "...";
+}
+
+struct RandomPageKind {
+  const char* name;
+  int pages;
+  std::function<std::string(std::mt19937&)> make;
+};
+void PrintTo(const RandomPageKind& k, std::ostream* os) { *os << k.name; }
+
+class ExtractPicURLsRulesTest : public ::testing::TestWithParam<RandomPageKind> {};
+
+// The program's extraction against the match rules written out plainly
+// (tests/support), on pages of every shape.
+TEST_P(ExtractPicURLsRulesTest, AgreesWithTheRulesWrittenOut) {
+  std::mt19937 rng(20261212);
+  for (int i = 0; i < GetParam().pages; ++i) {
+    const std::string page = GetParam().make(rng);
+    const fw::StringArray ours = app::ExtractPicURLs(page);
+    const std::vector<std::string> rules = testsupport::ExtractionOracle(page);
+    if (ours != rules) {
+      FAIL() << "page " << i << " of " << page.size() << " bytes: " << Shown(page)
+             << "\nours:  " << ::testing::PrintToString(ours)
+             << "\nrules: " << ::testing::PrintToString(rules);
+    }
+  }
+}
+
+// The searches' limit stands just after the last img tag from which a match
+// can be completed: one can be completed from where the limit's place begins
+// and none from the limit on. A limit too early would lose addresses, one too
+// late would leave the engine a search that finds nothing the long way.
+TEST_P(ExtractPicURLsRulesTest, SearchesStopJustAfterTheLastTagThatCanBeCompleted) {
+  std::mt19937 rng(20261213);
+  for (int i = 0; i < GetParam().pages; ++i) {
+    const std::string page = GetParam().make(rng);
+    const size_t limit = app::TagSearchLimit(page);
+    ASSERT_LE(limit, page.size());
+    const std::string_view view = page;
+    EXPECT_TRUE(testsupport::ExtractionOracle(view.substr(limit)).empty())
+        << "page " << i << " limit " << limit << ": " << Shown(page);
+    if (limit > 0) {
+      EXPECT_FALSE(testsupport::ExtractionOracle(view.substr(limit - 1)).empty())
+          << "page " << i << " limit " << limit << ": " << Shown(page);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ExtractPicURLsRulesTest,
+    ::testing::Values(
+        RandomPageKind{"pieces", 20000,
+                       [](std::mt19937& rng) {
+                         unsigned seed = static_cast<unsigned>(rng());
+                         return RandomPage(seed);
+                       }},
+        RandomPageKind{"bytes", 20000, [](std::mt19937& rng) { return RandomBytes(rng, 60); }},
+        RandomPageKind{"crafted", 3000, [](std::mt19937& rng) { return RandomCrafted(rng, 80); }},
+        RandomPageKind{"large crafted", 40,
+                       [](std::mt19937& rng) { return RandomCrafted(rng, 40000); }}),
+    [](const auto& info) {
+      std::string s = info.param.name;
+      for (char& ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return s;
+    });
 
 // --- Pages as large as a body gets ---
 
@@ -221,6 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
         LargePageCase{"quotes without a greater-than after the last tag",
                       [] { return "<img src=\"a.jpg\">" + std::string(kLarge, '"'); },
                       [] { return fw::StringArray{"a.jpg"}; }},
+        LargePageCase{"an unfinished value then 20 MB of quote src pieces",
+                      [] { return "<img src=\"x" + Repeated("\"src=\"", kLarge); },
+                      [] { return fw::StringArray{}; }},
+        LargePageCase{"an unfinished value then 20 MB of double quotes",
+                      [] { return "<img src=\"x" + std::string(kLarge, '"'); },
+                      [] { return fw::StringArray{}; }},
         LargePageCase{"the only tag at the end of 20 MB",
                       [] { return Filler(kLarge) + "<img src=\"end.jpg\">"; },
                       [] { return fw::StringArray{"end.jpg"}; }},
