@@ -5,18 +5,37 @@
 // then head and tail removed from each. Both run in this process on the same
 // page in memory, in turns, and give the same addresses.
 //
+// Then a table of page shapes at 8 KB, 2 MB and 20 MB: crafted pages on which
+// a search can be completed from no img tag (the plain extraction takes
+// seconds on a few kilobytes of them, or gives up with "match limit
+// exceeded"), and an ordinary page of tags. Targets: every shape at most
+// 50 ms at 2 MB, and at 20 MB at most 12 times its own 2 MB figure; the
+// ordinary page at most 1.1 times the plain extraction. The plain extraction
+// runs on the crafted pages at 8 KB only, once, with PCRE2's default limits.
+//
+// Last, each 20 MB page is extracted on a worker thread while the main
+// thread asks for the runtime lock again and again, as the window's events
+// do: the longest wait is the longest step between two yield points; and
+// "Stop" (the lock, then Kill) is timed at a few moments into the extraction.
+// Target: at most 50 ms.
+//
 // Usage: bench_extract [runs]
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PairedRatios.h"
 #include "bench/PcrePeer.h"
 #include "framework/runtime/RuntimeLock.h"
+#include "framework/runtime/Thread.h"
 #include "main_window/ExtractPicURLs.h"
 
 namespace {
@@ -67,7 +86,8 @@ std::string Post(int n, unsigned& seed, size_t fillerBytes) {
   return o.str();
 }
 
-std::string DoubleQuotedPage() {
+// A blog page of about `bytes` with `tags` posts, each with one img tag.
+std::string DoubleQuotedPage(size_t bytes = kPageBytes, int tags = kTags) {
   unsigned seed = 7;
   const std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -79,9 +99,9 @@ std::string DoubleQuotedPage() {
   const std::string tail =
       "</div>\n<footer><a href=\"https://blog.example/page/2\">next</a></footer>\n"
       "</body>\n</html>\n";
-  const size_t perPost = (kPageBytes - head.size() - tail.size()) / kTags;
+  const size_t perPost = (bytes - std::min(bytes, head.size() + tail.size())) / tags;
   std::string page = head;
-  for (int n = 0; n < kTags; ++n) page += Post(n, seed, perPost > 600 ? perPost - 600 : 0);
+  for (int n = 0; n < tags; ++n) page += Post(n, seed, perPost > 600 ? perPost - 600 : 0);
   page += tail;
   return page;
 }
@@ -100,6 +120,293 @@ std::string SingleQuoted(std::string page) {
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// --- The table of shapes ---
+
+constexpr double kShapeTargetMs = 50;  // every shape at 2 MB
+constexpr double kGrowthTarget = 12;   // 20 MB against 2 MB
+constexpr double kHoldTargetMs = 50;   // the longest step between yield points
+
+// piece repeated until the text holds about `bytes`.
+std::string Repeated(const std::string& piece, size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+// The start of an img tag with a ">" in an attribute value, which lets the
+// engine look for a whole tag from there.
+const std::string kOpened = "<img alt=\">\" ";
+
+struct Shape {
+  const char* name;
+  std::function<std::string(size_t)> page;  // a page of about that many bytes
+  bool crafted;
+};
+
+const std::vector<Shape>& Shapes() {
+  static const std::vector<Shape> shapes{
+      {"unfinished value, quote src pieces",
+       [](size_t n) { return kOpened + "src=\"x" + Repeated("\"src=\"", n); }, true},
+      {"unfinished value, double quotes",
+       [](size_t n) { return kOpened + "src=\"x" + std::string(n, '"'); }, true},
+      {"img tags without src",
+       [](size_t n) { return kOpened + Repeated("<img ", n) + "src=\"x\""; }, true},
+      {"src values never closed", [](size_t n) { return kOpened + Repeated("<img src=\"", n); },
+       true},
+      {"quotes without a greater-than",
+       [](size_t n) {
+         return "<img src=\"a.jpg\">" + kOpened + "src=\"b.jpg\"" + Repeated("\" \"", n);
+       },
+       true},
+      {"a mix",
+       [](size_t n) {
+         return kOpened + Repeated("<img \"src=\"x\"\" src = \"<IMG\nsrc=\"''\"", n);
+       },
+       true},
+      {"ordinary page of tags",
+       // One post of about 5 KB per img tag, as on the 2 MB page.
+       [](size_t n) { return DoubleQuotedPage(n, std::max<int>(1, static_cast<int>(n / 5180))); },
+       false},
+  };
+  return shapes;
+}
+
+// Puts the CPU caches to other use, so that the next run reads its page from
+// memory whatever its size: a 2 MB page would otherwise be read from the
+// cache, a 20 MB one from memory, and their ratio would show the cache rather
+// than the work.
+void LeaveTheCaches() {
+  static std::vector<char> other(size_t{256} << 20);  // more than the last-level cache
+  static char round = 0;
+  std::fill(other.begin(), other.end(), ++round);
+}
+
+// ExtractPicURLs on a page of its own made before the clock starts; the time
+// in ms, and the number of addresses in found. cold: the caches are left first.
+double TimeOurs(const std::string& page, size_t& found, bool cold = false) {
+  std::string handed = page;
+  if (cold) LeaveTheCaches();
+  const auto t0 = std::chrono::steady_clock::now();
+  found = app::ExtractPicURLs(std::move(handed)).size();
+  return Ms(std::chrono::steady_clock::now() - t0);
+}
+
+std::string MedianRange(const std::vector<double>& v, const char* format) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, format, PairedRatios::Median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  return buf;
+}
+
+// The plain extraction once on a crafted page, with PCRE2's default limits:
+// how long it took and how it ended.
+std::string PeerOnceWithDefaultLimits(const std::string& page) {
+  pcre2_code* tag = nullptr;
+  int error = 0;
+  PCRE2_SIZE at = 0;
+  tag = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("<img\\s.*src\\s*=\\s*\".+\".*>"),
+                      PCRE2_ZERO_TERMINATED, PCRE2_DOTALL | PCRE2_UNGREEDY | PCRE2_CASELESS, &error,
+                      &at, nullptr);
+  pcre2_jit_compile(tag, PCRE2_JIT_COMPLETE);
+  pcre2_match_data* data = pcre2_match_data_create(4, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  int rc = 0;
+  for (size_t from = 0; from <= page.size();) {
+    rc = pcre2_jit_match(tag, reinterpret_cast<PCRE2_SPTR>(page.data()), page.size(), from, 0, data,
+                         nullptr);
+    if (rc <= 0) break;
+    from = pcre2_get_ovector_pointer(data)[1];
+  }
+  const double ms = Ms(std::chrono::steady_clock::now() - t0);
+  pcre2_match_data_free(data);
+  pcre2_code_free(tag);
+  char buf[128];
+  if (rc == PCRE2_ERROR_NOMATCH) {
+    std::snprintf(buf, sizeof buf, "%.1f ms, done", ms);
+  } else {
+    PCRE2_UCHAR message[96] = {};
+    pcre2_get_error_message(rc, message, sizeof message);
+    std::snprintf(buf, sizeof buf, "%.1f ms, then \"%s\"", ms, reinterpret_cast<char*>(message));
+  }
+  return buf;
+}
+
+// Runs the table; false when a target is missed.
+bool RunShapes(int runs) {
+  static const std::pair<const char*, size_t> kSizes[] = {
+      {"8 KB", size_t{8} << 10}, {"2 MB", size_t{2} << 20}, {"20 MB", size_t{20} << 20}};
+  DirectPcre peer;
+  bool met = true;
+  std::printf(
+      "\nshapes, each run with the page out of the CPU caches: ours in ms, median "
+      "(min-max) of %d runs\n",
+      runs);
+  for (const Shape& shape : Shapes()) {
+    double at2MB = 0;
+    for (const auto& [sizeName, bytes] : kSizes) {
+      const std::string page = shape.page(bytes);
+      size_t found = 0;
+      TimeOurs(page, found);  // the patterns compiled and kept
+      char label[96];
+      std::snprintf(label, sizeof label, "%s, %s", shape.name, sizeName);
+      if (!shape.crafted) {
+        if (peer.Extract(page).size() != found) {
+          std::fprintf(stderr, "ours and the peer found different addresses: %s\n", label);
+          return false;
+        }
+        PairedRatios pr;
+        for (int r = 0; r < runs; ++r) {
+          double oursMs = 0, peerMs = 0;
+          for (int side = 0; side < 2; ++side) {
+            if ((side + r) % 2 == 0) {
+              oursMs = TimeOurs(page, found, true);
+            } else {
+              std::string handed = page;
+              LeaveTheCaches();
+              const auto t0 = std::chrono::steady_clock::now();
+              peer.Extract(std::move(handed));
+              peerMs = Ms(std::chrono::steady_clock::now() - t0);
+            }
+          }
+          pr.Add(oursMs, peerMs);
+        }
+        pr.Print(label, "ms", 1.1);
+        met = met && pr.MedianRatio() <= 1.1;
+        if (bytes == kSizes[1].second) at2MB = PairedRatios::Median(pr.ours);
+        if (bytes == kSizes[2].second) {
+          const double growth = PairedRatios::Median(pr.ours) / at2MB;
+          std::printf("%-34s 20 MB / 2 MB %.1f  target <= %.0f %s\n", "", growth, kGrowthTarget,
+                      growth <= kGrowthTarget ? "met" : "MISSED");
+          met = met && growth <= kGrowthTarget;
+        }
+        continue;
+      }
+      std::vector<double> ours;
+      for (int r = 0; r < runs; ++r) ours.push_back(TimeOurs(page, found, true));
+      const double median = PairedRatios::Median(ours);
+      std::printf("%-34s ours %s ms, %zu addresses", label,
+                  MedianRange(ours, "%.3f (%.3f-%.3f)").c_str(), found);
+      if (bytes == kSizes[0].second) {
+        std::printf("  plain PCRE2-JIT: %s", PeerOnceWithDefaultLimits(page).c_str());
+      } else if (bytes == kSizes[1].second) {
+        at2MB = median;
+        std::printf("  target <= %.0f ms %s", kShapeTargetMs,
+                    median <= kShapeTargetMs ? "met" : "MISSED");
+        met = met && median <= kShapeTargetMs;
+      } else {
+        const double growth = median / at2MB;
+        std::printf("  20 MB / 2 MB %.1f, target <= %.0f %s", growth, kGrowthTarget,
+                    growth <= kGrowthTarget ? "met" : "MISSED");
+        met = met && growth <= kGrowthTarget;
+      }
+      std::printf("\n");
+    }
+  }
+  return met;
+}
+
+// --- Holding the runtime lock ---
+
+// ExtractPicURLs(page) on a worker thread; the main thread holds the lock
+// and gives the worker its turns.
+class ExtractionOnWorker {
+ public:
+  explicit ExtractionOnWorker(const std::string& page) : page_(page) {
+    worker_->SetRunHandler([this](fw::Thread&) {
+      started_ = true;
+      app::ExtractPicURLs(std::move(page_));
+      finished_ = true;
+    });
+    worker_->Run();
+  }
+  ~ExtractionOnWorker() {
+    worker_->Kill();
+    fw::Thread::KillAll();
+  }
+  bool Finished() const { return finished_; }
+  bool Started() const { return started_; }
+  fw::Thread& Worker() { return *worker_; }
+
+ private:
+  std::string page_;
+  std::atomic<bool> started_{false}, finished_{false};
+  std::shared_ptr<fw::Thread> worker_ = std::make_shared<fw::Thread>();
+};
+
+// The longest wait of the main thread for the lock while the worker extracts:
+// the lock is given up and asked for again at once, again and again.
+double LongestHoldMs(const std::string& page) {
+  ExtractionOnWorker run(page);
+  double longest = 0;
+  while (!run.Finished()) {
+    const auto t0 = std::chrono::steady_clock::now();
+    { fw::RuntimeLock::Unlocked turn; }  // back at the worker's next yield point
+    longest = std::max(longest, Ms(std::chrono::steady_clock::now() - t0));
+  }
+  return longest;
+}
+
+// "Stop" delayMs into the extraction: the main thread, having let the worker
+// run that long, asks for the lock (back at the worker's next yield point) and
+// kills the worker, as the Stop button does; the time from the wish to Kill's
+// return. Negative when the extraction had ended before the wish.
+double StopMs(const std::string& page, double delayMs) {
+  ExtractionOnWorker run(page);
+  std::chrono::steady_clock::time_point wish;
+  bool endedBefore = false;
+  {
+    fw::RuntimeLock::Unlocked letRun;
+    while (!run.Started()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+    endedBefore = run.Finished();
+    wish = std::chrono::steady_clock::now();
+  }
+  run.Worker().Kill();
+  const double ms = Ms(std::chrono::steady_clock::now() - wish);
+  return endedBefore ? -1 : ms;
+}
+
+bool RunHolds(int runs) {
+  constexpr size_t kLarge = size_t{20} << 20;
+  bool met = true;
+  std::printf(
+      "\n20 MB pages on a worker: longest step between yield points, ms, median "
+      "(min-max) of %d runs\n",
+      runs);
+  for (const Shape& shape : Shapes()) {
+    const std::string page = shape.page(kLarge);
+    std::vector<double> holds;
+    for (int r = 0; r < runs; ++r) holds.push_back(LongestHoldMs(page));
+    // Judged on the median: on a busy machine the system may take the
+    // processor from the worker while it holds the lock, now and then.
+    const double median = PairedRatios::Median(holds);
+    std::printf("%-34s longest hold %s  target <= %.0f %s\n", shape.name,
+                MedianRange(holds, "%.3f (%.3f-%.3f)").c_str(), kHoldTargetMs,
+                median <= kHoldTargetMs ? "met" : "MISSED");
+    met = met && median <= kHoldTargetMs;
+  }
+  std::printf("\n\"Stop\" during the extraction of 20 MB pages, ms from the wish for the lock\n");
+  for (const Shape& shape : Shapes()) {
+    const std::string page = shape.page(kLarge);
+    std::vector<double> stops;
+    for (int r = 0; r < runs; ++r) {
+      const double ms = StopMs(page, 0.5 * (r % 4));
+      if (ms >= 0) stops.push_back(ms);
+    }
+    if (stops.empty()) {
+      std::printf("%-34s the extraction ended before each Stop\n", shape.name);
+      continue;
+    }
+    const double median = PairedRatios::Median(stops);
+    std::printf("%-34s Stop %s over %zu stops  target <= %.0f %s\n", shape.name,
+                MedianRange(stops, "%.3f (%.3f-%.3f)").c_str(), stops.size(), kHoldTargetMs,
+                median <= kHoldTargetMs ? "met" : "MISSED");
+    met = met && median <= kHoldTargetMs;
+  }
+  return met;
 }
 
 }  // namespace
@@ -149,5 +456,8 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu addresses\n", name, want.size());
     pr.Print(name, "ms", 1.1);
   }
+  const bool shapesMet = RunShapes(runs);
+  const bool holdsMet = RunHolds(std::max(5, runs / 2));
+  std::printf("\n%s\n", shapesMet && holdsMet ? "every target met" : "a target MISSED");
   return 0;
 }
