@@ -92,6 +92,33 @@ TEST(RegExTest, ContinuedSearchGoesOnFromTheEndOfThePreviousMatch) {
   EXPECT_EQ(first->SubExpressionString(0), "a");  // an earlier match keeps its text
 }
 
+TEST(RegExTest, AStartLimitEndsTheSearchesOfItsTargetThere) {
+  fw::RegEx re;
+  re.SearchPattern = "a+";
+  // Matches that begin before the limit are found whole, also when they run
+  // past it; none that begins at or after it, and the searches then stay done.
+  auto m = re.Search("xaa-a--aaa", 5);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->SubExpressionString(0), "aa");
+  m = re.Search();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->SubExpressionString(0), "a");
+  EXPECT_FALSE(re.Search());
+  EXPECT_FALSE(re.Search());
+  m = re.Search("--aaa", 3);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->SubExpressionString(0), "aaa");
+  EXPECT_FALSE(re.Search("xaa", 0));
+  EXPECT_FALSE(re.Search());
+  // The limit belongs to its target: a new one without a limit searches it all.
+  EXPECT_EQ(AllMatches(re, "xaa-a--aaa"), (std::vector<std::string>{"aa", "a", "aaa"}));
+  // Replacements are not limited.
+  re.ReplacementPattern = "-";
+  EXPECT_FALSE(re.Search("baa", 1));
+  re.Options()->ReplaceAllMatches = true;
+  EXPECT_EQ(re.Replace("aba"), "-b-");
+}
+
 TEST(RegExTest, AMatchKeepsItsTextHoweverManyFollowWhileItIsHeld) {
   fw::RegEx re;
   re.SearchPattern = "\\d+";
