@@ -1,5 +1,6 @@
 #include "main_window/TagSearchLimit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -85,10 +86,18 @@ const std::array<uint8_t, 256>& ByteClasses() {
   return classes;
 }
 
-// The last occurrence of ch before offset end, or SIZE_MAX.
+// The last occurrence of ch before offset end, or SIZE_MAX. Looked for in
+// pieces that grow from the end on, so that the bytes each call hands to
+// memrchr stay in proportion to the distance searched: a checked build looks
+// over every byte it is handed.
 size_t LastBefore(std::string_view text, char ch, size_t end) {
-  const void* at = end ? memrchr(text.data(), ch, end) : nullptr;
-  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : SIZE_MAX;
+  for (size_t piece = 64; end > 0; piece = std::min<size_t>(2 * piece, 64 * 1024)) {
+    const size_t from = end > piece ? end - piece : 0;
+    if (const void* at = memrchr(text.data() + from, ch, end - from))
+      return static_cast<size_t>(static_cast<const char*>(at) - text.data());
+    end = from;
+  }
+  return SIZE_MAX;
 }
 
 }  // namespace
