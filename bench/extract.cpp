@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -180,9 +181,14 @@ const std::vector<Shape>& Shapes() {
 // cache, a 20 MB one from memory, and their ratio would show the cache rather
 // than the work.
 void LeaveTheCaches() {
-  static std::vector<char> other(size_t{256} << 20);  // more than the last-level cache
-  static char round = 0;
-  std::fill(other.begin(), other.end(), ++round);
+  // Read, not written, so that no dirty line is left to be written back
+  // during the timed run.
+  static const std::vector<uint64_t> other(size_t{32} << 20,
+                                           1);  // 256 MB: more than the last-level cache
+  static volatile uint64_t sink = 0;
+  uint64_t sum = 0;
+  for (size_t i = 0; i < other.size(); i += 8) sum += other[i];  // one read a cache line
+  sink = sink + sum;
 }
 
 // ExtractPicURLs on a page of its own made before the clock starts; the time
@@ -235,10 +241,13 @@ std::string PeerOnceWithDefaultLimits(const std::string& page) {
   return buf;
 }
 
-// Runs the table; false when a target is missed.
+// Runs the table; false when a target is missed. In each run a shape's three
+// sizes take turns (the first changing from run to run), and on the ordinary
+// page ours and the peer take turns at each size, so that the ratios compare
+// times taken moments apart.
 bool RunShapes(int runs) {
-  static const std::pair<const char*, size_t> kSizes[] = {
-      {"8 KB", size_t{8} << 10}, {"2 MB", size_t{2} << 20}, {"20 MB", size_t{20} << 20}};
+  static const char* const kSizeNames[] = {"8 KB", "2 MB", "20 MB"};
+  static const size_t kSizes[] = {size_t{8} << 10, size_t{2} << 20, size_t{20} << 20};
   DirectPcre peer;
   bool met = true;
   std::printf(
@@ -246,68 +255,66 @@ bool RunShapes(int runs) {
       "(min-max) of %d runs\n",
       runs);
   for (const Shape& shape : Shapes()) {
-    double at2MB = 0;
-    for (const auto& [sizeName, bytes] : kSizes) {
-      const std::string page = shape.page(bytes);
-      size_t found = 0;
-      TimeOurs(page, found);  // the patterns compiled and kept
-      char label[96];
-      std::snprintf(label, sizeof label, "%s, %s", shape.name, sizeName);
-      if (!shape.crafted) {
-        if (peer.Extract(page).size() != found) {
-          std::fprintf(stderr, "ours and the peer found different addresses: %s\n", label);
-          return false;
-        }
-        PairedRatios pr;
-        for (int r = 0; r < runs; ++r) {
-          double oursMs = 0, peerMs = 0;
-          for (int side = 0; side < 2; ++side) {
-            if ((side + r) % 2 == 0) {
-              oursMs = TimeOurs(page, found, true);
-            } else {
-              std::string handed = page;
-              LeaveTheCaches();
-              const auto t0 = std::chrono::steady_clock::now();
-              peer.Extract(std::move(handed));
-              peerMs = Ms(std::chrono::steady_clock::now() - t0);
-            }
+    std::string pages[3];
+    size_t found[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      pages[k] = shape.page(kSizes[k]);
+      TimeOurs(pages[k], found[k]);  // the patterns compiled and kept
+      if (!shape.crafted && peer.Extract(pages[k]).size() != found[k]) {
+        std::fprintf(stderr, "ours and the peer found different addresses: %s, %s\n", shape.name,
+                     kSizeNames[k]);
+        return false;
+      }
+    }
+    PairedRatios sizes[3];       // ours, and the peer on the ordinary page
+    std::vector<double> growth;  // 20 MB against 2 MB, run by run
+    for (int r = 0; r < runs; ++r) {
+      for (int turn = 0; turn < 3; ++turn) {
+        const int k = (turn + r) % 3;
+        double oursMs = 0, peerMs = 0;
+        for (int side = 0; side < 2; ++side) {
+          if ((side + r) % 2 == 0) {
+            oursMs = TimeOurs(pages[k], found[k], true);
+          } else if (!shape.crafted) {
+            std::string handed = pages[k];
+            LeaveTheCaches();
+            const auto t0 = std::chrono::steady_clock::now();
+            peer.Extract(std::move(handed));
+            peerMs = Ms(std::chrono::steady_clock::now() - t0);
           }
-          pr.Add(oursMs, peerMs);
         }
+        sizes[k].Add(oursMs, peerMs);
+      }
+      growth.push_back(sizes[2].ours.back() / sizes[1].ours.back());
+    }
+    for (int k = 0; k < 3; ++k) {
+      char label[96];
+      std::snprintf(label, sizeof label, "%s, %s", shape.name, kSizeNames[k]);
+      if (!shape.crafted) {
         // At 8 KB a call's fixed costs (a RegEx made, its patterns taken from
         // the pool) outweigh the search: shown, not judged.
-        const bool judged = bytes != kSizes[0].second;
-        pr.Print(label, "ms", judged ? 1.1 : 0);
-        met = met && (!judged || pr.MedianRatio() <= 1.1);
-        if (bytes == kSizes[1].second) at2MB = PairedRatios::Median(pr.ours);
-        if (bytes == kSizes[2].second) {
-          const double growth = PairedRatios::Median(pr.ours) / at2MB;
-          std::printf("%-34s 20 MB / 2 MB %.1f  target <= %.0f %s\n", "", growth, kGrowthTarget,
-                      growth <= kGrowthTarget ? "met" : "MISSED");
-          met = met && growth <= kGrowthTarget;
-        }
+        const bool judged = k > 0;
+        sizes[k].Print(label, "ms", judged ? 1.1 : 0);
+        met = met && (!judged || sizes[k].MedianRatio() <= 1.1);
         continue;
       }
-      std::vector<double> ours;
-      for (int r = 0; r < runs; ++r) ours.push_back(TimeOurs(page, found, true));
-      const double median = PairedRatios::Median(ours);
       std::printf("%-34s ours %s ms, %zu addresses", label,
-                  MedianRange(ours, "%.3f (%.3f-%.3f)").c_str(), found);
-      if (bytes == kSizes[0].second) {
-        std::printf("  plain PCRE2-JIT: %s", PeerOnceWithDefaultLimits(page).c_str());
-      } else if (bytes == kSizes[1].second) {
-        at2MB = median;
+                  MedianRange(sizes[k].ours, "%.3f (%.3f-%.3f)").c_str(), found[k]);
+      if (k == 0) {
+        std::printf("  plain PCRE2-JIT: %s", PeerOnceWithDefaultLimits(pages[k]).c_str());
+      } else if (k == 1) {
+        const double median = PairedRatios::Median(sizes[k].ours);
         std::printf("  target <= %.0f ms %s", kShapeTargetMs,
                     median <= kShapeTargetMs ? "met" : "MISSED");
         met = met && median <= kShapeTargetMs;
-      } else {
-        const double growth = median / at2MB;
-        std::printf("  20 MB / 2 MB %.1f, target <= %.0f %s", growth, kGrowthTarget,
-                    growth <= kGrowthTarget ? "met" : "MISSED");
-        met = met && growth <= kGrowthTarget;
       }
       std::printf("\n");
     }
+    const double medianGrowth = PairedRatios::Median(growth);
+    std::printf("%-34s 20 MB / 2 MB %s  target <= %.0f %s\n", shape.name,
+                MedianRange(growth, "%.1f (%.1f-%.1f)").c_str(), kGrowthTarget,
+                medianGrowth <= kGrowthTarget ? "met" : "MISSED");
+    met = met && medianGrowth <= kGrowthTarget;
   }
   return met;
 }

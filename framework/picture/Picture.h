@@ -37,10 +37,9 @@ class Picture {
   // ends early; a PNG, GIF or BMP cut short), when a GIF's, PNG's or BMP's
   // data is too short to give the pixels its header promises (judged before
   // decoding) or the picture is too large to decode safely (over 256 MB of
-  // pixels, judged from its header before decoding). A JPEG that is whole but for its end marker decodes. JPEGs
-  // decode to 24-bit RGB in a pixel buffer reused from picture to picture;
-  // other formats to 32-bit RGB. Touches no shared runtime state, so it may
-  // run without the runtime lock.
+  // pixels, judged from its header before decoding). A JPEG that is whole but for its end marker
+  // decodes. JPEGs decode to 24-bit RGB in a pixel buffer reused from picture to picture; other
+  // formats to 32-bit RGB. Touches no shared runtime state, so it may run without the runtime lock.
   static Ref<Picture> FromData(const MemoryBlock& data);
   // Same as FromData on the bytes of the file at path; Nil when it cannot be
   // read or does not decode.
