@@ -17,9 +17,11 @@ PcrePattern::PcrePattern(Ref<const PcreEngine> engine, const std::string& patter
   if (!code_) {
     Fail(error, ("Invalid search pattern at offset " + std::to_string(errorOffset)).c_str());
   }
-  // The JIT is what keeps a search linear where the interpreter would retry
-  // the rest of the text from every later start (a tag whose value is never
-  // closed as the pattern expects); the interpreter stays as the fallback.
+  // The JIT keeps many searches linear where the interpreter would retry the
+  // rest of the text from every later start (a tag whose value is never
+  // closed as the pattern expects), though not on every text: a caller whose
+  // pattern can backtrack far gives its searches a start limit (RegEx). The
+  // interpreter stays as the fallback.
   if (e.jitCompile(code_, PCRE2_JIT_COMPLETE) == 0) jitMatch_ = e.jitMatch;
   data_ = e.matchDataCreate(code_, nullptr);
   // The default limits (ten million steps) end a search on a page of some ten
