@@ -2,9 +2,11 @@
 // decoded, stamped (the stamp text is empty, as in the program) and encoded
 // at quality 100, the bytes left in memory. The peer does the same in this
 // process with libjpeg-turbo's TurboJPEG API (bench/TurboPeer.h): decode to
-// 24-bit RGB into a kept buffer, encode at quality 100. Same bytes in, and
-// the bytes out are compared. Neither side writes a file. Ours and the peer
-// run in turns, the first side changing from run to run.
+// 24-bit RGB into a kept buffer, encode at quality 100 with the source's
+// chroma subsampling, its colour profile copied. Same bytes in, and the bytes
+// out are compared. The photos are 4:2:0 without a profile, as cameras and
+// blogs mostly serve them, and one is 4:4:4 with a profile. Neither side writes a file. Ours and
+// the peer run in turns, the first side changing from run to run.
 //
 // Usage: bench_reencode [runs]
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include "bench/PairedRatios.h"
 #include "bench/PhotoLike.h"
 #include "bench/TurboPeer.h"
+#include "framework/picture/JpegCodec.h"
 #include "main_window/DownloadWorker.h"
 
 namespace {
@@ -32,6 +35,24 @@ std::string Ours(std::string bytes) {
   return convert(std::move(bytes), "");
 }
 
+// A stand-in colour profile of about 3 KB: an ICC header for RGB pixels and
+// filler, which is all the conversion looks at.
+std::string Profile() {
+  std::string p(3144, '\x5A');
+  p.replace(0, 4, std::string("\0\0\x0C\x48", 4));  // its size
+  p.replace(16, 4, "RGB ");
+  p.replace(36, 4, "acsp");
+  return p;
+}
+
+// The photo at 4:4:4 with the profile.
+std::string FullColourWithProfile(int w, int h) {
+  const QImage img = PhotoLikeImage(w, h, 42);
+  const std::string profile = Profile();
+  return fw::JpegCodec::Encode(img.constBits(), w, h, static_cast<int>(img.bytesPerLine()),
+                               fw::JpegPixels::Bgrx, {90, fw::JpegSampling::Full, profile});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,13 +63,17 @@ int main(int argc, char** argv) {
     const char* name;
     int w, h;
     double target;
+    bool fullColourWithProfile;
   };
-  const Size sizes[] = {
-      {"4000x3000", 4000, 3000, 0}, {"1280x1920", 1280, 1920, 1.0}, {"640x480", 640, 480, 0}};
+  const Size sizes[] = {{"4000x3000", 4000, 3000, 0, false},
+                        {"1280x1920", 1280, 1920, 1.0, false},
+                        {"640x480", 640, 480, 0, false},
+                        {"1280x1920 4:4:4 + profile", 1280, 1920, 1.0, true}};
   std::printf(
       "decode + stamp + encode at quality 100 in memory, against TurboJPEG decode + encode\n");
   for (const Size& s : sizes) {
-    const std::string in = PhotoLikeJpeg(s.w, s.h, 42);
+    const std::string in =
+        s.fullColourWithProfile ? FullColourWithProfile(s.w, s.h) : PhotoLikeJpeg(s.w, s.h, 42);
     TurboPeer peer;
     const std::string oursOut = Ours(in), peerOut = peer.Reencode(in, 100);
     if (oursOut.empty() || oursOut != peerOut) {
@@ -73,7 +98,7 @@ int main(int argc, char** argv) {
       }
       pr.Add(ours, theirs);
     }
-    char label[64];
+    char label[96];
     std::snprintf(label, sizeof label, "%s (%zu -> %zu bytes)", s.name, in.size(), oursOut.size());
     pr.Print(label, "ms", s.target);
   }

@@ -6,12 +6,13 @@ set -euo pipefail
 # Building and running the program; xdg-utils opens the about window's pages,
 # ca-certificates lets "https://" addresses be checked.
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev libssl-dev
-          libturbojpeg0-dev ca-certificates xdg-utils)
+          libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev ca-certificates xdg-utils)
 if [ "${1:-test}" != run ]; then
-  # The tests, the format check, the check of the installed desktop entry, and
-  # the peers the benchmark programs measure against.
+  # The tests (liblcms2-dev renders pictures through their colour profiles),
+  # the format check, the check of the installed desktop entry, and the peers
+  # the benchmark programs measure against.
   PACKAGES+=(libgtest-dev libgmock-dev googletest clang-format desktop-file-utils curl
-             libcurl4-openssl-dev)
+             libcurl4-openssl-dev liblcms2-dev)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "framework/files/FolderItem.h"
 #include "framework/picture/ByteOrder.h"
 #include "framework/picture/Graphics.h"
+#include "framework/picture/IccProfile.h"
 #include "framework/picture/JpegCodec.h"
 #include "framework/picture/MemoryBlock.h"
 
@@ -107,15 +109,29 @@ bool CountGifSubBlocks(const unsigned char* d, size_t n, size_t* i, size_t* data
   }
 }
 
+// True when the n entries of a GIF colour table at t are all grey.
+bool GreyTable(const unsigned char* t, size_t entries) {
+  for (size_t e = 0; e < entries; ++e)
+    if (t[3 * e] != t[3 * e + 1] || t[3 * e] != t[3 * e + 2]) return false;
+  return true;
+}
+
 // True when a GIF holds the whole of its first picture, the one the reader
 // gives: the reader fills a cut-off picture up with its background instead of
 // failing. A picture whose data is too short to give all its pixels, however
 // it is coded, is refused from its size alone, before its canvas is made. The
-// trailer after it is not needed.
-bool GifIsWhole(const unsigned char* d, size_t n) {
+// trailer after it is not needed. *grey tells whether the colour table the
+// picture uses is all grey.
+bool GifIsWhole(const unsigned char* d, size_t n, bool* grey) {
   if (n < 13 || std::memcmp(d, "GIF", 3) != 0) return false;
   size_t i = 13;
-  if (d[10] & 0x80) i += size_t{3} << ((d[10] & 7) + 1);
+  const unsigned char* table = nullptr;
+  size_t entries = 0;
+  if (d[10] & 0x80) {
+    table = d + i;
+    entries = size_t{2} << (d[10] & 7);
+    i += 3 * entries;
+  }
   for (;;) {
     if (i >= n) return false;
     if (d[i] == 0x21) {  // an extension: its label, then its sub-blocks
@@ -126,12 +142,18 @@ bool GifIsWhole(const unsigned char* d, size_t n) {
       const uint64_t pixels = uint64_t{Le16(d + i + 5)} * Le16(d + i + 7);
       const unsigned char flags = d[i + 9];
       i += 10;
-      if (flags & 0x80) i += size_t{3} << ((flags & 7) + 1);
+      if (flags & 0x80) {
+        table = d + i;
+        entries = size_t{2} << (flags & 7);
+        i += 3 * entries;
+      }
       if (i >= n) return false;
       const unsigned codeSize = d[i++];
       size_t dataBytes = 0;
-      return CountGifSubBlocks(d, n, &i, &dataBytes) &&
-             pixels <= GifMostPixels(dataBytes, codeSize);
+      if (!CountGifSubBlocks(d, n, &i, &dataBytes) || pixels > GifMostPixels(dataBytes, codeSize))
+        return false;
+      *grey = table && GreyTable(table, entries);
+      return true;
     } else {
       return false;  // the trailer before any picture, or not a block at all
     }
@@ -164,6 +186,12 @@ bool PngCanHoldItsPixels(const unsigned char* d, size_t n) {
     i += 12 + len;
   }
   return rawBytes <= dataBytes * kDeflateMostRatio + kDeflateMargin;
+}
+
+// True for a PNG of grey pixels, with or without transparency.
+bool PngIsGrey(const unsigned char* d, size_t n) {
+  constexpr size_t kColourType = 8 + 8 + 9;
+  return n > kColourType && (d[kColourType] == 0 || d[kColourType] == 4);
 }
 
 // True when a BMP holds all the pixel rows its header promises: the reader
@@ -216,6 +244,22 @@ QImage Oriented(const QImage& image, int orientation) {
       return image.transformed(QTransform().rotate(270));
     default:
       return image;
+  }
+}
+
+// The colour sampling of a picture turned upright as its EXIF orientation
+// says: a quarter turn swaps across and down. 4:1:1 turned has no sampling
+// of its own and takes the nearest finer one.
+JpegSampling Turned(JpegSampling s, int orientation) {
+  if (orientation < 5) return s;
+  switch (s) {
+    case JpegSampling::HalfAcross:
+    case JpegSampling::QuarterAcross:
+      return JpegSampling::HalfDown;
+    case JpegSampling::HalfDown:
+      return JpegSampling::HalfAcross;
+    default:
+      return s;
   }
 }
 
@@ -376,6 +420,11 @@ void Picture::TakeOver(QImage image) {
   image_ = std::move(image);
 }
 
+void Picture::KeepLook(std::string profile, JpegSampling sampling) {
+  sampling_ = sampling;
+  if (IccProfile::Describes(profile, sampling == JpegSampling::Grey)) profile_ = std::move(profile);
+}
+
 Picture::~Picture() {
   if (graphics_) graphics_->Detach();
 }
@@ -394,18 +443,20 @@ Ref<Picture> Picture::FromData(const MemoryBlock& data) {
 // when the data needs the general path (CMYK), else true with *out Nil when
 // the data is cut off, damaged or too large.
 bool Picture::DecodeJpeg(const unsigned char* bytes, size_t size, Ref<Picture>* out) {
-  int w = 0, h = 0, orientation = 1;
-  const JpegDecodeResult header = JpegCodec::ReadHeader(
-      bytes, size, static_cast<size_t>(kDecodeLimitMB) << 20, &w, &h, &orientation);
-  if (header == JpegDecodeResult::Unsupported) return false;
-  if (header != JpegDecodeResult::Decoded) return true;
+  JpegHeader header;
+  const JpegDecodeResult read =
+      JpegCodec::ReadHeader(bytes, size, static_cast<size_t>(kDecodeLimitMB) << 20, &header);
+  if (read == JpegDecodeResult::Unsupported) return false;
+  if (read != JpegDecodeResult::Decoded) return true;
+  const int w = header.width, h = header.height;
   QImage image = NewImage(w, h, QImage::Format_RGB888);
   if (image.isNull()) return true;
   if (JpegCodec::Decode(bytes, size, image.bits(), w, h, static_cast<int>(image.bytesPerLine())) !=
       JpegDecodeResult::Decoded)
     return true;
-  if (orientation != 1) image = Oriented(image, orientation);
+  if (header.orientation != 1) image = Oriented(image, header.orientation);
   *out = std::make_shared<Picture>(image);
+  (*out)->KeepLook(std::move(header.profile), Turned(header.sampling, header.orientation));
   return true;
 }
 
@@ -430,7 +481,8 @@ Ref<Picture> Picture::DecodeOther(const MemoryBlock& data) {
   // Readers that fill a cut-off picture up rather than failing: the data
   // must hold everything the decoder takes from it.
   if (format == "jpeg" && !JpegIsWhole(d, data.Size())) return nullptr;
-  if (format == "gif" && !GifIsWhole(d, data.Size())) return nullptr;
+  bool grey = false;
+  if (format == "gif" && !GifIsWhole(d, data.Size(), &grey)) return nullptr;
   if (format == "bmp" && !BmpIsWhole(d, data.Size())) return nullptr;
   if (format == "png" && !PngCanHoldItsPixels(d, data.Size())) return nullptr;
   // The reader fills a buffer of the right size and format in place.
@@ -441,6 +493,14 @@ Ref<Picture> Picture::DecodeOther(const MemoryBlock& data) {
   if (!reader.read(&image) || image.isNull()) return nullptr;
   auto pic = std::shared_ptr<Picture>(new Picture());
   pic->TakeOver(std::move(image));
+  // A JPEG here is CMYK, turned into RGB without its profile; it keeps none.
+  if (format == "png") {
+    grey = PngIsGrey(d, data.Size());
+    pic->KeepLook(IccProfile::FromPng(d, data.Size()),
+                  grey ? JpegSampling::Grey : JpegSampling::Full);
+  } else {
+    pic->KeepLook({}, grey ? JpegSampling::Grey : JpegSampling::Full);
+  }
   return pic;
 }
 
@@ -503,16 +563,48 @@ QImage Picture::ImageWithMask() const {
 
 std::string Picture::Encode(int32_t format, int32_t quality) const {
   if (format != kFormatJPEG) return {};
-  const int q = std::clamp<int32_t>(quality, 0, 100);
+  const JpegEncoding encoding{std::clamp<int32_t>(quality, 0, 100), sampling_, profile_};
   const int w = image_.width(), h = image_.height();
-  if (image_.format() == QImage::Format_RGB888)
+  const bool bgrx = image_.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+  if (!mask_ && image_.format() == QImage::Format_RGB888)
     return JpegCodec::Encode(image_.constBits(), w, h, static_cast<int>(image_.bytesPerLine()),
-                             false, q);
-  if (image_.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                             JpegPixels::Rgb, encoding);
+  if (!mask_ && bgrx)
     return JpegCodec::Encode(image_.constBits(), w, h, static_cast<int>(image_.bytesPerLine()),
-                             true, q);
-  const QImage rgb = image_.convertToFormat(QImage::Format_RGB888);
-  return JpegCodec::Encode(rgb.constBits(), w, h, static_cast<int>(rgb.bytesPerLine()), false, q);
+                             JpegPixels::Bgrx, encoding);
+  if (!mask_) {
+    const QImage rgb = image_.convertToFormat(QImage::Format_RGB888);
+    return JpegCodec::Encode(rgb.constBits(), w, h, static_cast<int>(rgb.bytesPerLine()),
+                             JpegPixels::Rgb, encoding);
+  }
+  // On white, a row at a time: a pixel's colour weighed by its opacity (the
+  // darkness of its mask pixel), white by the rest.
+  const QImage& mask = mask_->image_;
+  std::vector<unsigned char> row(size_t(w) * 3);
+  QImage line;  // one row of other formats, as 32-bit RGB
+  return JpegCodec::Encode(
+      [&](int y) {
+        const QRgb* px;
+        if (image_.format() == QImage::Format_RGB32 || image_.format() == QImage::Format_ARGB32) {
+          px = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        } else {
+          line = image_.copy(0, y, w, 1).convertToFormat(QImage::Format_RGB32);
+          px = reinterpret_cast<const QRgb*>(line.constScanLine(0));
+        }
+        const QRgb* m =
+            y < mask.height() ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
+        const int maskWidth = m ? mask.width() : 0;
+        unsigned char* out = row.data();
+        for (int x = 0; x < w; ++x, out += 3) {
+          const unsigned a = x < maskWidth ? unsigned(Darkness(m[x])) : 255u;
+          const unsigned white = 255u * (255u - a) + 127u;
+          out[0] = static_cast<unsigned char>((unsigned(qRed(px[x])) * a + white) / 255u);
+          out[1] = static_cast<unsigned char>((unsigned(qGreen(px[x])) * a + white) / 255u);
+          out[2] = static_cast<unsigned char>((unsigned(qBlue(px[x])) * a + white) / 255u);
+        }
+        return static_cast<const unsigned char*>(row.data());
+      },
+      w, h, JpegPixels::Rgb, encoding);
 }
 
 bool Picture::Save(const Ref<FolderItem>& target, int32_t format, int32_t quality) {

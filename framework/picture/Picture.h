@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/picture/JpegCodec.h"
 #include "framework/runtime/Nil.h"
 
 namespace fw {
@@ -63,6 +64,13 @@ class Picture {
   // True for a picture that is another picture's mask; never fails.
   bool IsMask() const { return isMask_; }
 
+  // The ICC colour profile the picture was decoded with, describing its
+  // pixels; "" when it had none. Never fails.
+  const std::string& ColourProfile() const { return profile_; }
+  // The colour sampling Encode uses: a decoded JPEG's own (turned with the
+  // picture), Grey for a grey picture, else 4:4:4. Never fails.
+  JpegSampling Sampling() const { return sampling_; }
+
   // The pixels as they are (32-bit or 24-bit RGB, no alpha); never fails.
   const QImage& Image() const;
   // The same pixels for drawing into them; never fails.
@@ -71,8 +79,11 @@ class Picture {
   // fully opaque when there is no mask. Never fails.
   QImage ImageWithMask() const;
 
-  // The picture encoded in format (kFormatJPEG) at quality 0..100 (clamped);
-  // empty when the format is unknown or encoding fails. Touches no shared
+  // The picture encoded in format (kFormatJPEG) at quality 0..100 (clamped),
+  // as it looks on white where it has a mask, and keeping what it was
+  // decoded from: its colour profile (not converted), the colour sampling of
+  // a JPEG (4:4:4 for anything else) and one channel for a grey picture.
+  // Empty when the format is unknown or encoding fails. Touches no shared
   // state, so it may run without the runtime lock.
   std::string Encode(int32_t format, int32_t quality) const;
 
@@ -85,6 +96,9 @@ class Picture {
  private:
   Picture() = default;
   void TakeOver(QImage image);
+  // Keeps what Encode needs of the source: its sampling, and its profile
+  // where it describes pixels of that kind.
+  void KeepLook(std::string profile, JpegSampling sampling);
   static bool DecodeJpeg(const unsigned char* bytes, size_t size, Ref<Picture>* out);
   static Ref<Picture> DecodeOther(const MemoryBlock& data);
 
@@ -93,6 +107,8 @@ class Picture {
   Ref<Picture> mask_;
   bool ownTransparency_ = false;
   bool isMask_ = false;
+  std::string profile_;
+  JpegSampling sampling_ = JpegSampling::Full;
 };
 
 }  // namespace fw

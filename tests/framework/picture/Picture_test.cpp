@@ -15,6 +15,8 @@
 #include "framework/files/FolderItem.h"
 #include "framework/picture/Graphics.h"
 #include "framework/picture/MemoryBlock.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/PngBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -212,12 +214,7 @@ std::vector<BadData> BadDataCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureUndecodable, ::testing::ValuesIn(BadDataCases()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         testsupport::CaseName());
 
 // Data that holds the whole picture decodes to the same pixels as the
 // reference, however its ending looks.
@@ -269,12 +266,7 @@ std::vector<WholeData> WholeDataCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureWhole, ::testing::ValuesIn(WholeDataCases()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         testsupport::CaseName());
 
 // Pictures whose headers promise far more pixels than their data can give.
 // They are refused before their canvas is made, so refusing one costs next to
@@ -336,31 +328,15 @@ std::string GifPromising(int w, int h, const std::string& data) {
   return g;
 }
 
-// A PNG chunk with its checksum.
-std::string PngChunk(const char* type, const std::string& body) {
-  std::string typed = std::string(type, 4) + body;
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : typed) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  crc ^= 0xFFFFFFFFu;
-  auto be32 = [](uint32_t v) {
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  };
-  return be32(uint32_t(body.size())) + typed + be32(crc);
-}
-
 // An 8-bit RGBA PNG of w x h pixels whose image data is rows rows of zeros,
 // compressed whole.
 std::string PngPromising(int w, int h, int rows) {
-  auto be32 = [](uint32_t v) {
-    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-  };
+  using testsupport::BigEndian32;
+  using testsupport::PngChunk;
   const QByteArray raw(qsizetype{rows} * (1 + qsizetype{w} * 4), '\0');
   const std::string zlib = qCompress(raw, 9).mid(4).toStdString();  // without Qt's size prefix
   return "\x89PNG\r\n\x1A\n" +
-         PngChunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+         PngChunk("IHDR", BigEndian32(w) + BigEndian32(h) + std::string("\x08\x06\0\0\0", 5)) +
          PngChunk("IDAT", zlib) + PngChunk("IEND", "");
 }
 
@@ -393,12 +369,7 @@ std::vector<Bomb> BombCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PictureBomb, ::testing::ValuesIn(BombCases()),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+                         testsupport::CaseName());
 
 // The bound on what a PNG's data can give refuses none that holds its
 // picture, however well it compresses: one colour, close to deflate's most.
@@ -420,6 +391,19 @@ TEST(PictureDecode, GifTakesItsGreyLevels) {
   ASSERT_TRUE(pic);
   EXPECT_EQ(pic->Image().pixel(0, 0), qRgb(40, 40, 40));
   EXPECT_EQ(pic->Image().pixel(7, 3), qRgb(200, 200, 200));
+}
+
+// A GIF whose colours are all grey is a grey picture, saved with one channel;
+// one with any colour in its table is not.
+TEST(PictureDecode, GifWithAGreyTableIsGrey) {
+  auto grey = fw::Picture::FromData(fw::MemoryBlock(Gif(PhotoLike(40, 30))));
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->Sampling(), fw::JpegSampling::Grey);
+  std::string coloured = Gif(PhotoLike(40, 30));
+  coloured[13 + 3 * 7] = char(200);  // entry 7 made reddish
+  auto colour = fw::Picture::FromData(fw::MemoryBlock(coloured));
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(colour->Sampling(), fw::JpegSampling::Full);
 }
 
 // The decoder is used from picture to picture; a damaged one leaves nothing behind.
@@ -477,7 +461,9 @@ TEST(PictureDecode, PixelBufferIsReusedForTheNextPicture) {
 
 // Encoding the decoded pixels gives the same bytes whichever layout they are in.
 TEST(PictureEncode, SameBytesFromTwentyFourAndThirtyTwoBitPixels) {
-  auto pic = fw::Picture::FromData(fw::MemoryBlock(Encoded(PhotoLike(130, 70), "jpeg")));
+  // A 4:4:4 source, so that both are encoded alike.
+  auto pic = fw::Picture::FromData(
+      fw::MemoryBlock(fw::Picture(PhotoLike(130, 70)).Encode(fw::Picture::kFormatJPEG, 90)));
   ASSERT_TRUE(pic);
   ASSERT_EQ(pic->Image().format(), QImage::Format_RGB888);
   fw::Picture wide(pic->Image().convertToFormat(QImage::Format_RGB32));
