@@ -33,7 +33,7 @@ std::string Inflate(const unsigned char* data, size_t size, size_t most) {
       whole = true;
       break;
     }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) break;     // damaged
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break;      // damaged
     if (z.avail_out != 0 && z.avail_in == 0) break;  // the data ends inside the stream
   }
   inflateEnd(&z);

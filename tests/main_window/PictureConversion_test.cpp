@@ -40,8 +40,9 @@ QImage Photo() {
       const double blob = 60 * std::exp(-((u - 0.4) * (u - 0.4) + (v - 0.6) * (v - 0.6)) * 12);
       const double ripple = 12 * std::sin(x * 0.7) * std::sin(y * 0.5);
       auto c = [](double d) { return std::clamp(int(d), 0, 255); };
-      img.setPixel(x, y, qRgb(c(250 * u + blob + ripple), c(230 * v + ripple),
-                              c(255 - 240 * u * v + blob / 2 + ripple)));
+      img.setPixel(x, y,
+                   qRgb(c(250 * u + blob + ripple), c(230 * v + ripple),
+                        c(255 - 240 * u * v + blob / 2 + ripple)));
     }
   return img;
 }
@@ -102,8 +103,8 @@ std::string RgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma) {
   for (size_t i = 0; i < table.size(); ++i)
     table[i] =
         cmsUInt16Number(std::lround(65535 * std::pow(double(i) / (table.size() - 1), gamma)));
-  cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()),
-                                                     table.data());
+  cmsToneCurve* curve =
+      cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()), table.data());
   cmsToneCurve* curves[3] = {curve, curve, curve};
   const std::string bytes = Saved(cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves));
   cmsFreeToneCurve(curve);
@@ -154,9 +155,9 @@ std::string Jpeg(const QImage& source, int h, int v, const std::string& profile,
   c.comp_info[0].v_samp_factor = v;
   jpeg_start_compress(&c, TRUE);
   if (orientation != 1) {
-    const std::string exif = std::string("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01",
-                                         24) +
-                             char(0) + char(orientation) + std::string(6, '\0');
+    const std::string exif =
+        std::string("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24) + char(0) +
+        char(orientation) + std::string(6, '\0');
     jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                       unsigned(exif.size()));
   }
@@ -221,9 +222,16 @@ QImage Rendered(const std::string& bytes, const std::string& profile) {
   QImage img = QImage::fromData(QByteArray::fromStdString(bytes));
   EXPECT_FALSE(img.isNull());
   const bool grey = img.format() == QImage::Format_Grayscale8;
+  // Over white: each channel weighed by the opacity, white by the rest.
+  const QImage argb = img.convertToFormat(QImage::Format_ARGB32);
   QImage onWhite(img.size(), QImage::Format_RGB32);
-  onWhite.fill(Qt::white);
-  QPainter(&onWhite).drawImage(0, 0, img.convertToFormat(QImage::Format_ARGB32));
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = argb.pixel(x, y);
+      const double a = qAlpha(p) / 255.0;
+      auto over = [a](int c) { return int(std::lround(c * a + 255 * (1 - a))); };
+      onWhite.setPixel(x, y, qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p))));
+    }
   if (profile.empty()) return onWhite;
   cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();
@@ -261,8 +269,8 @@ double Psnr(const QImage& a, const QImage& b) {
 // One kind of source and what its saved JPEG must hold.
 struct Kind {
   std::string name;
-  std::function<std::string()> source;  // the downloaded bytes
-  std::string profile;                  // the source's profile, "" for none
+  std::function<std::string()> source;        // the downloaded bytes
+  std::string profile;                        // the source's profile, "" for none
   std::vector<std::pair<int, int>> sampling;  // the saved file's factors
   double leastPsnr;
   QImage (*upright)(const QImage&) = nullptr;  // the source as shown, when turned
@@ -301,14 +309,15 @@ std::vector<Kind> Kinds() {
   return {
       {"wide-gamut photo, 4:2:0 JPEG, profile in several chunks",
        [=] { return Jpeg(Photo(), 2, 2, wide); }, wide, Colour(2, 2), 50},
-      // From a lossless source quality 100 itself costs about 52 dB (every
+      // From a lossless source quality 100 itself costs about 51 dB (every
       // coefficient rounded, and the colours rounded both ways); converted to
       // sRGB from a wide gamut the differences grow.
       {"wide-gamut photo, PNG with the profile in iCCP", [=] { return Png(Photo(), wide); }, wide,
        kFull, 47},
-      {"very wide gamut photo, 4:2:0 JPEG", [=] { return Jpeg(Photo(), 2, 2, veryWide); },
-       veryWide, Colour(2, 2), 50},
+      {"very wide gamut photo, 4:2:0 JPEG", [=] { return Jpeg(Photo(), 2, 2, veryWide); }, veryWide,
+       Colour(2, 2), 50},
       {"very wide gamut photo, PNG", [=] { return Png(Photo(), veryWide); }, veryWide, kFull, 45},
+      {"photo, PNG", [] { return Png(Photo(), ""); }, "", kFull, 50},
       {"logo, 4:4:4 JPEG", [] { return Jpeg(Logo(), 1, 1, ""); }, "", kFull, 50},
       {"logo, PNG", [] { return Png(Logo(), ""); }, "", kFull, 50},
       {"photo, 4:2:2 JPEG", [] { return Jpeg(Photo(), 2, 1, ""); }, "", Colour(2, 1), 45},
@@ -323,6 +332,7 @@ std::vector<Kind> Kinds() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PictureConversionKeepsTheLook, ::testing::ValuesIn(Kinds()), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Kinds, PictureConversionKeepsTheLook, ::testing::ValuesIn(Kinds()),
+                         testsupport::CaseName());
 
 }  // namespace

@@ -25,8 +25,9 @@ std::string Profile(const char* colourSpace, size_t size = 600) {
 
 // The start of a PNG of 1x1 pixels whose chunks before its data are extra.
 std::string PngWith(const std::string& extra) {
-  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", std::string("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13)) +
-         extra + PngChunk("IDAT", "data") + PngChunk("IEND", "");
+  return "\x89PNG\r\n\x1A\n" +
+         PngChunk("IHDR", std::string("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13)) + extra +
+         PngChunk("IDAT", "data") + PngChunk("IEND", "");
 }
 
 std::string Zlib(const std::string& bytes) {
@@ -59,8 +60,8 @@ std::vector<PngCase> PngCases() {
   const std::string iccp = IccpChunk(rgb);
   std::string damaged = iccp;
   damaged[damaged.size() - 10] ^= 0x55;  // inside the compressed stream
-  const std::string cut = PngChunk("iCCP", std::string("a profile\0\0", 11) +
-                                            Zlib(rgb).substr(0, Zlib(rgb).size() / 2));
+  const std::string cut = PngChunk(
+      "iCCP", std::string("a profile\0\0", 11) + Zlib(rgb).substr(0, Zlib(rgb).size() / 2));
   // A small stream that inflates far past what a JPEG can carry.
   const std::string huge = IccpChunk(std::string(fw::IccProfile::kMostBytes + 1000, '\0'));
   return {
@@ -72,13 +73,14 @@ std::vector<PngCase> PngCases() {
       {"stream cut short", PngWith(cut), ""},
       {"inflating past the largest profile a JPEG carries", PngWith(huge), ""},
       {"no name end", PngWith(PngChunk("iCCP", std::string(90, 'n'))), ""},
-      {"unknown compression method", PngWith(PngChunk("iCCP", std::string("p\0\x01", 3) + Zlib(rgb))),
-       ""},
+      {"unknown compression method",
+       PngWith(PngChunk("iCCP", std::string("p\0\x01", 3) + Zlib(rgb))), ""},
       {"chunk longer than the file", PngWith(iccp).substr(0, 60), ""},
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IccProfileFromPng, ::testing::ValuesIn(PngCases()), testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, IccProfileFromPng, ::testing::ValuesIn(PngCases()),
+                         testsupport::CaseName());
 
 // A chunk body: sequence number, count, data.
 std::string JpegChunk(int seq, int count, const std::string& data) {
@@ -95,10 +97,10 @@ TEST(IccProfileFromJpegChunks, JoinsTheChunksInSequenceOrder) {
 TEST(IccProfileFromJpegChunks, ChunksThatDoNotMakeOneProfileGiveNone) {
   const std::string a = JpegChunk(1, 2, "first "), b = JpegChunk(2, 2, "second");
   EXPECT_EQ(fw::IccProfile::FromJpegChunks({}), "");
-  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a}), "");                        // one missing
-  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, a}), "");                     // one repeated
-  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, JpegChunk(2, 3, "x")}), "");  // counts differ
-  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, JpegChunk(0, 2, "x")}), "");  // numbered 0
+  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a}), "");                          // one missing
+  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, a}), "");                       // one repeated
+  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, JpegChunk(2, 3, "x")}), "");    // counts differ
+  EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, JpegChunk(0, 2, "x")}), "");    // numbered 0
   EXPECT_EQ(fw::IccProfile::FromJpegChunks({a, std::string("\x02", 1)}), "");  // too short
   EXPECT_EQ(fw::IccProfile::FromJpegChunks({b, a}), "first second");
 }
