@@ -1,6 +1,5 @@
 #include "main_window/DownloadWorker.h"
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -66,17 +65,27 @@ std::string DecodeStampEncode(std::string bytes, const std::string& watermark) {
 // What becomes of a picture after its download, in two stages on helper
 // threads: the conversion, then the write (whole, flushed, then named). The
 // worker fetches the next picture meanwhile; downloads stay one at a time,
-// since only the worker makes them. A conversion that ends after the worker
-// was killed is dropped.
+// since only the worker makes them. A picture handed over is saved whatever
+// becomes of the worker: a Stop or the end of the program does not drop it
+// (the end of the program waits for both stages, JobQueue::AtEnd::Finish).
 struct PictureStages {
-  fw::JobQueue converter;
-  std::shared_ptr<fw::FileWriteQueue> writer = std::make_shared<fw::FileWriteQueue>();
-  std::shared_ptr<const std::atomic<bool>> killed = fw::Thread::CurrentRunKilledFlag();
+  // One picture converting and two waiting: the worker never holds a
+  // downloaded picture of its own while it waits for room.
+  fw::JobQueue converter{2, fw::JobQueue::AtEnd::Finish};
+  std::shared_ptr<fw::FileWriteQueue> writer =
+      std::make_shared<fw::FileWriteQueue>(1, fw::JobQueue::AtEnd::Finish);
 
   // Raises, on the worker, what left a conversion (a stand-in's exception,
-  // want of memory), as if the worker had converted the picture itself.
+  // want of memory), as if the worker had converted the picture itself. A
+  // failure after the worker was killed stays in the queue: nobody reports it.
   void RaiseFailure() {
     if (std::exception_ptr failure = converter.TakeFailure()) std::rethrow_exception(failure);
+  }
+  // Room for one more conversion, waited for before a download, so that
+  // nothing stands between the end of a download and its hand-over.
+  void WaitForRoom() {
+    if (!converter.HasRoom()) fw::WithoutRuntimeLock([&] { converter.WaitForRoom(); });
+    RaiseFailure();
   }
   // Every picture handed over is converted and on disk.
   void WaitAll() {
@@ -96,31 +105,31 @@ struct PictureStages {
 // number is used up all the same.
 void TakePicture(MainWindowProperties& props, fw::HTTPSocket& client, const fw::FolderItem& folder,
                  const std::string& address, PictureStages& stages) {
+  // A yield point; a Stop here finds the picture not taken up at all.
+  stages.WaitForRoom();
   props.count = fw::AddWrap(props.count, 1);
   std::string bytes = client.Get(address, kRequestTimeoutSeconds);
   // Part of a picture can decode as a whole one with a blank end; only a
   // download that ended as the server meant it is kept.
   if (client.Error() != fw::HTTPError::None) return;
 
-  // Read under the lock, before the work that runs without it.
+  // From the end of the download to its hand-over there is no yield point: a
+  // Stop finds a picture either still downloading (it is dropped) or handed
+  // over (it is saved).
   const std::string fileName = props.picturename + "-" + fw::Str(props.count) + ".jpg";
   const fw::Ref<fw::FolderItem> target = folder.Child(fileName);
   if (!target || target->Exists()) return;
 
   // Decoding and encoding a large picture take long; the main thread and the
-  // next download go on meanwhile. A Stop in that time lets the work run out
-  // on its own and drops its result: nothing is saved.
+  // next download go on meanwhile, and so does a Stop or a quit.
   PictureConversion convert = ConversionSlot();
   if (!convert) convert = DecodeStampEncode;
-  if (!stages.converter.HasRoom()) fw::WithoutRuntimeLock([&] { stages.converter.WaitForRoom(); });
-  stages.RaiseFailure();
   stages.converter.Submit([convert = std::move(convert), bytes = std::move(bytes),
-                           watermark = props.watermark, target, writer = stages.writer,
-                           killed = stages.killed]() mutable {
+                           watermark = props.watermark, target, writer = stages.writer]() mutable {
     std::string encoded = convert(std::move(bytes), watermark);
-    if (encoded.empty() || killed->load()) return;
+    if (encoded.empty()) return;
     // Written whole under its name or not at all, and an existing file is
-    // never replaced.
+    // never replaced (a run started after a Stop may have taken the name).
     writer->Submit(target, std::move(encoded));
   });
 }
@@ -134,7 +143,7 @@ void SetPictureConversion(PictureConversion conversion) {
 PictureConversion RealPictureConversion() { return DecodeStampEncode; }
 
 void RunDownloadWorker(MainWindowProperties& props, fw::Thread& thread) {
-  // Pictures converted before the worker is killed are written all the same.
+  // Pictures handed over before the worker is killed are saved all the same.
   PictureStages stages;
   for (;;) {
     props.Page = fw::AddWrap(props.Page, 1);

@@ -266,9 +266,11 @@ void Window1::PushButton1_Action(fw::PushButton&) {
   fw::NonNil(Timer2()).SetEnabled(true);
 }
 
-// "Stop": the worker ends at the yield point where it waits (Kill returns once
-// it has unwound), then the form is unlocked and the progress line, the wheel
-// and the timer stop.
+// "Stop": the worker is killed at the yield point where it waits (Kill
+// returns at once; the worker takes no further step and unwinds on its own
+// thread), then the form is unlocked and the progress line, the wheel and the
+// timer stop. A picture whose download ended before is still converted and
+// saved under its number, after this has returned.
 void Window1::PushButton2_Action(fw::PushButton&) {
   fw::NonNil(PushButton2()).SetEnabled(false);
   fw::NonNil(PushButton1()).SetEnabled(true);

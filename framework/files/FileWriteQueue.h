@@ -1,5 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/runtime/JobQueue.h"
@@ -9,6 +12,14 @@ namespace fw {
 
 class FolderItem;
 
+// A file that could not be written: its path and why, as an errno value
+// (EEXIST when a file of that name was there).
+struct FileWriteFailure {
+  std::string path;
+  int errorNumber = 0;
+};
+void PrintTo(const FileWriteFailure& f, std::ostream* os);
+
 // Writes new files (FolderItem::WriteNewFile: written whole, flushed, then
 // named) one after another on a helper thread (a JobQueue), so that the
 // caller can go on with its next piece of work while the disk catches up.
@@ -17,8 +28,8 @@ class FolderItem;
 // where it is held).
 class FileWriteQueue {
  public:
-  // depth below 1 is taken as 1. Cannot fail.
-  explicit FileWriteQueue(size_t depth = 1) : jobs_(depth) {}
+  // depth below 1 is taken as 1; atEnd as for JobQueue. Cannot fail.
+  explicit FileWriteQueue(size_t depth = 1, JobQueue::AtEnd atEnd = JobQueue::AtEnd::LetGo);
   // Waits until every file handed over has been written.
   ~FileWriteQueue() { jobs_.WaitAll(); }
   FileWriteQueue(const FileWriteQueue&) = delete;
@@ -29,14 +40,20 @@ class FileWriteQueue {
   // Blocks until HasRoom; never fails.
   void WaitForRoom() { jobs_.WaitForRoom(); }
   // Hands bytes over to be written as a new file at target, waiting for room
-  // first. A write that fails leaves nothing, as WriteNewFile does, and is
-  // not reported; a Nil target writes nothing. Raises std::system_error when
+  // first. A write that fails leaves nothing, as WriteNewFile does, writes one
+  // line to standard error (the path and the reason) and is kept for
+  // TakeFailure; a Nil target writes nothing. Raises std::system_error when
   // the system gives no thread.
   void Submit(Ref<FolderItem> target, std::string bytes);
   // Blocks until every file handed over has been written; never fails.
   void WaitAll() { jobs_.WaitAll(); }
+  // The first failed write not taken yet, for the owner; none when there is
+  // none. Never fails.
+  std::optional<FileWriteFailure> TakeFailure();
 
  private:
+  struct Failures;
+  std::shared_ptr<Failures> failures_;  // shared with the jobs
   JobQueue jobs_;
 };
 

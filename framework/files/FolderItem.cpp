@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace fw {
@@ -64,11 +66,42 @@ bool WriteAll(int fd, const std::string& bytes) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     p += n;
     left -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// The named temporary files being written, by path. Made on first use and
+// never destroyed: a write may still end after main() has returned.
+class TempFileList {
+ public:
+  void Add(const std::string& path) {
+    std::lock_guard g(m_);
+    paths_.insert(path);
+  }
+  void Remove(const std::string& path) {
+    std::lock_guard g(m_);
+    paths_.erase(path);
+  }
+  void RemoveAll() {
+    std::lock_guard g(m_);
+    for (const std::string& p : paths_) unlink(p.c_str());
+    paths_.clear();
+  }
+
+ private:
+  std::mutex m_;
+  std::set<std::string> paths_;  // guarded by m_
+};
+
+TempFileList& UnfinishedTempFiles() {
+  static TempFileList* const list = new TempFileList;
+  return *list;
 }
 
 // A hidden name in the same folder for the file being written.
@@ -146,14 +179,22 @@ int64_t FolderItem::CountEntries(const std::string& path, int64_t limit,
   return n;
 }
 
-bool FolderItem::WriteNewFile(const std::string& bytes) const {
-  if (path_ == "/") return false;
+bool FolderItem::WriteNewFile(const std::string& bytes, int* errorNumber) const {
+  int ignored = 0;
+  int& error = errorNumber ? *errorNumber : ignored;
+  error = 0;
+  const auto fail = [&](int e) {
+    error = e;
+    return false;
+  };
+  if (path_ == "/") return fail(EISDIR);
   const std::string name = Name();
-  Fd dir(open(Parent()->NativePath().c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-  if (dir.fd < 0) return false;
+  const std::string folder = Parent()->NativePath();
+  Fd dir(open(folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+  if (dir.fd < 0) return fail(errno);
   // Cheap early answer; the final link below refuses an existing name anyway.
   struct stat st;
-  if (fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  if (fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(EEXIST);
 
   // An unnamed file vanishes by itself if the process dies before it is linked.
   int fd = -1;
@@ -167,15 +208,22 @@ bool FolderItem::WriteNewFile(const std::string& bytes) const {
       fd = openat(dir.fd, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
       if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
   }
   Fd file(fd);
+  // A named one is known until it is gone, so that an end of the process that
+  // cannot wait for this write still removes it (RemoveUnfinishedTempFiles).
+  const std::string tempPath = temp.empty() ? std::string() : folder + "/" + temp;
+  if (!temp.empty()) UnfinishedTempFiles().Add(tempPath);
   auto dropTemp = [&] {
-    if (!temp.empty()) unlinkat(dir.fd, temp.c_str(), 0);
+    if (temp.empty()) return;
+    unlinkat(dir.fd, temp.c_str(), 0);
+    UnfinishedTempFiles().Remove(tempPath);
   };
   if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
+    const int e = errno;
     dropTemp();
-    return false;
+    return fail(e);
   }
 
   bool placed = false;
@@ -190,11 +238,15 @@ bool FolderItem::WriteNewFile(const std::string& bytes) const {
     } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
       placed = renameat2(dir.fd, temp.c_str(), dir.fd, name.c_str(), RENAME_NOREPLACE) == 0;
     }
-    dropTemp();
   }
-  if (placed) fsync(dir.fd);
-  return placed;
+  const int e = errno;
+  dropTemp();
+  if (!placed) return fail(e);
+  fsync(dir.fd);
+  return true;
 }
+
+void FolderItem::RemoveUnfinishedTempFiles() { UnfinishedTempFiles().RemoveAll(); }
 
 void FolderItem::SetNamedTempFilesForTests(bool namedOnly) { gNamedTempOnly.store(namedOnly); }
 

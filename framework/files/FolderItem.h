@@ -54,9 +54,14 @@ class FolderItem {
   // ".<name>.part-XXXXXX"), flushed to disk and only then put in place under
   // the item's name, so a partial file never shows under that name. False when
   // a file of that name exists (it is left untouched), the folder is missing or
-  // any write fails; the temporary file is then removed. Touches no shared
-  // runtime state.
-  bool WriteNewFile(const std::string& bytes) const;
+  // any write fails; the temporary file is then removed, and *errorNumber
+  // (when given) says why as an errno value (EEXIST for an existing file; 0 on
+  // success). Touches no shared runtime state.
+  bool WriteNewFile(const std::string& bytes, int* errorNumber = nullptr) const;
+  // Removes the named temporary files of the writes still under way, for an
+  // end of the process that does not wait for them (those writes then fail).
+  // Any thread; cannot fail.
+  static void RemoveUnfinishedTempFiles();
 
   // For tests: true makes WriteNewFile use the named temporary file even where
   // an unnamed one could be had.

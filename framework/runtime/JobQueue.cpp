@@ -12,6 +12,7 @@ namespace fw {
 // Shared by the queue and its helper thread, which may outlive the queue.
 struct JobQueue::State {
   size_t depth = 1;
+  bool kept = false;  // its jobs are finished at the end of the program
   std::mutex m;
   std::condition_variable changed;
   std::deque<std::function<void()>> waiting;  // guarded by m
@@ -43,12 +44,14 @@ struct JobQueue::State {
       if (failed && !failure) failure = std::move(failed);
       running = false;
       changed.notify_all();
+      if (kept) Thread::KeptJobEnded();
     }
   }
 };
 
-JobQueue::JobQueue(size_t depth) : state_(std::make_shared<State>()) {
+JobQueue::JobQueue(size_t depth, AtEnd atEnd) : state_(std::make_shared<State>()) {
   state_->depth = depth < 1 ? 1 : depth;
+  state_->kept = atEnd == AtEnd::Finish;
 }
 
 JobQueue::~JobQueue() {
@@ -77,6 +80,9 @@ void JobQueue::Submit(std::function<void()> job) {
     state_->started = true;
   }
   state_->waiting.push_back(std::move(job));
+  // Counted until it is done; a kept job that hands work on to another kept
+  // queue has it counted before it stops counting itself.
+  if (state_->kept) Thread::KeptJobBegins();
   state_->changed.notify_all();
 }
 

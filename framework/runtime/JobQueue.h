@@ -14,8 +14,13 @@ namespace fw {
 // lock either (give it up around them where it is held).
 class JobQueue {
  public:
+  // What the end of the program does with the jobs handed over and not done:
+  // lets them go (they may be cut off with the process), or finishes them
+  // before the process ends (Thread::WaitForKeptJobs).
+  enum class AtEnd { LetGo, Finish };
+
   // depth below 1 is taken as 1. Cannot fail.
-  explicit JobQueue(size_t depth = 1);
+  explicit JobQueue(size_t depth = 1, AtEnd atEnd = AtEnd::LetGo);
   // Returns at once: the jobs handed over still run, and the helper thread
   // ends after the last of them.
   ~JobQueue();

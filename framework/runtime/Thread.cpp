@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,7 +29,7 @@
 
 namespace fw {
 
-struct Thread::RunState : std::enable_shared_from_this<Thread::RunState> {
+struct Thread::RunState {
   RunState() : wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
   ~RunState() {
     if (wakeFd >= 0) close(wakeFd);
@@ -64,6 +66,7 @@ struct Registry {
   std::mutex m;
   std::condition_variable cv;  // notified when a thread ends or a run enters a section
   int osThreads = 0;           // runs' and helpers' OS threads not yet ended; guarded by m
+  int keptJobs = 0;            // kept jobs handed over and not done; guarded by m
   std::vector<std::weak_ptr<Thread::RunState>> live;  // runs started; guarded by m
 };
 
@@ -109,6 +112,21 @@ void KillRun(const std::shared_ptr<Thread::RunState>& run) {
   const uint64_t one = 1;
   (void)!write(run->wakeFd, &one, sizeof one);
   RuntimeLock::Instance().WakeWaiters();
+}
+
+// How long KillAll waits for the runs it killed: a run at a yield point is
+// woken and leaves within moments, so only a fault in the runtime takes
+// longer, and the end of the program must not hang on one.
+constexpr int kKilledRunsLimitMs = 2000;
+
+// One line on standard error for what left a helper thread's job.
+void WriteHelperFailure(std::exception_ptr e) noexcept {
+  try {
+    const std::string line = "helper thread: " + DescribeException(e) + "\n";
+    std::fputs(line.c_str(), stderr);
+  } catch (...) {
+    std::fputs("helper thread: unknown exception\n", stderr);
+  }
 }
 
 [[noreturn]] void Unwind() {
@@ -203,14 +221,6 @@ void Thread::CheckPoint() {
   run->state = before;
 }
 
-std::shared_ptr<const std::atomic<bool>> Thread::CurrentRunKilledFlag() {
-  static const auto never = std::make_shared<const std::atomic<bool>>(false);
-  RunState* run = tRun;
-  if (!run) return never;
-  // The OS thread holds its run while tRun is set.
-  return std::shared_ptr<const std::atomic<bool>>(run->shared_from_this(), &run->killed);
-}
-
 void Thread::Sleep(int32_t ms, bool /*wakeEarly: changes nothing*/) {
   RunState* run = tRun;
   Clock& clock = TheClock();
@@ -277,10 +287,9 @@ void Thread::KillAll() {
   }
   for (const auto& r : runs) KillRun(r);
   // A killed run at a yield point ends within moments; one in a section ends
-  // when its section does, touching nothing of the runtime on the way. The
-  // bound only keeps a fault from hanging the end of the program.
+  // when its section does, touching nothing of the runtime on the way.
   std::unique_lock g(reg.m);
-  reg.cv.wait_for(g, std::chrono::seconds(2), [&] {
+  reg.cv.wait_for(g, std::chrono::milliseconds(kKilledRunsLimitMs), [&] {
     return std::all_of(runs.begin(), runs.end(),
                        [](const auto& r) { return r->ended || r->inSection; });
   });
@@ -292,6 +301,27 @@ bool Thread::WaitForAllThreadsToEnd(int timeoutMs) {
   std::unique_lock g(reg.m);
   return reg.cv.wait_for(g, std::chrono::milliseconds(std::max(timeoutMs, 0)),
                          [&] { return reg.osThreads == 0; });
+}
+
+void Thread::KeptJobBegins() {
+  Registry& reg = Reg();
+  std::lock_guard g(reg.m);
+  ++reg.keptJobs;
+}
+
+void Thread::KeptJobEnded() {
+  Registry& reg = Reg();
+  std::lock_guard g(reg.m);
+  --reg.keptJobs;
+  reg.cv.notify_all();
+}
+
+bool Thread::WaitForKeptJobs(int timeoutMs) {
+  RuntimeLock::Unlocked unlocked;  // kept jobs never take it; nothing else may wait for it here
+  Registry& reg = Reg();
+  std::unique_lock g(reg.m);
+  return reg.cv.wait_for(g, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                         [&] { return reg.keptJobs == 0; });
 }
 
 void RuntimeBackgroundTask() {
@@ -312,6 +342,8 @@ void RunHelperThread(std::function<void()> job) {
       try {
         job();
       } catch (...) {
+        // Nobody is there to take it: it goes where a maintainer looks.
+        WriteHelperFailure(std::current_exception());
       }
       job = nullptr;  // what it holds goes before the thread counts as ended
       OsThreadEnded();

@@ -75,14 +75,20 @@ class Thread : public std::enable_shared_from_this<Thread> {
   // started (runs, helper threads) has ended; true when they have.
   static bool WaitForAllThreadsToEnd(int timeoutMs);
 
+  // Jobs that the end of the program finishes before the process ends (a
+  // picture's conversion and write, JobQueue::AtEnd::Finish), counted from
+  // their hand-over until they are done; a killed run's jobs count too.
+  // Cannot fail.
+  static void KeptJobBegins();
+  static void KeptJobEnded();
+  // Waits up to timeoutMs of real time until no kept job is left; true when
+  // none is.
+  static bool WaitForKeptJobs(int timeoutMs);
+
   // For the calling thread's yield points: raises ThreadKilled after Kill
   // (with the lock given up) and holds the thread (lock released) while it is
   // suspended. Does nothing on the main thread.
   static void CheckPoint();
-  // The calling worker run's killed flag, set once by Kill, for work the run
-  // hands to another thread: it stays readable there as long as it is held.
-  // On any other thread a flag that is never set. Cannot fail.
-  static std::shared_ptr<const std::atomic<bool>> CurrentRunKilledFlag();
 
   struct RunState;  // one run, shared by the Thread object and its OS thread
 
@@ -99,8 +105,9 @@ void RuntimeBackgroundTask();
 
 // Runs job on an OS thread of its own that runs no program code and never
 // takes the runtime lock; counted among the runtime's threads
-// (WaitForAllThreadsToEnd). job must touch only what it owns. Raises
-// std::system_error when the system gives no thread.
+// (WaitForAllThreadsToEnd). job must touch only what it owns; what leaves it
+// is written to standard error, one line. Raises std::system_error when the
+// system gives no thread.
 void RunHelperThread(std::function<void()> job);
 
 // The section of WithoutRuntimeLock: gives the lock up on construction (when

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWidget>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "framework/classes/ClassRegistry.h"
+#include "framework/files/FolderItem.h"
 #include "framework/runtime/ExceptionHelper.h"
 #include "framework/runtime/MainThread.h"
 #include "framework/runtime/MainThreadRule.h"
@@ -29,19 +31,38 @@ std::atomic<int32_t> gExitStatus{0};
 std::atomic<bool> gQuitPending{false};    // Quit came and the loop has not returned for it yet
 std::atomic<bool> gStartupFailed{false};  // UnhandledException reported something
 
-// How long the end of the runtime waits for threads that were let go without
-// the lock (a picture's conversion or write, a name lookup) before it gives
-// up on them: well inside the half second a quit may take.
+// The limits of the end of the program, after its windows have gone.
+//
+// How long it waits for the kept jobs (the conversions and writes of pictures
+// downloaded whole): a 64-megapixel picture takes about 2 s on a slow
+// machine, so 30 s leaves room for a slow disk, while a disk that hangs does
+// not keep a process without a window alive for good.
+constexpr int kKeptJobsLimitMs = 30000;
+// How long it then waits for the threads let go (a name lookup that does not
+// answer, a queue's helper coming to its end, a killed worker leaving its
+// section), none of which writes a file: well inside what a user notices,
+// since nothing on the screen is left to wait for.
 constexpr int kLetGoGraceMs = 100;
 
-// Kills every worker; when a thread let go is still finishing after the grace
-// and the process is the runtime's own, ends the process here with the exit
-// status: its static state must not be torn down under that thread, and
-// there is nothing left that needs saving (a file gets its name only once it
-// is whole and flushed, so a write cut off here leaves nothing).
-void EndWorkers() {
-  Thread::KillAll();
+// Takes every window off the screen at once, before anything that may wait:
+// the end of the program shows as soon as the user asks for it. The windows
+// themselves are released by the program's own release steps.
+void HideWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) w->hide();
+  }
+}
+
+// Finishes the kept jobs, then lets the other threads go. When a thread is
+// still there after that and the process is the runtime's own, ends the
+// process here with the exit status: its static state must not be torn down
+// under that thread. If the kept jobs did not finish within their limit, the
+// named temporary files of the writes still under way are removed first, so
+// nothing half written is left (an unnamed one goes with the process).
+void FinishThreads() {
+  const bool keptDone = Thread::WaitForKeptJobs(kKeptJobsLimitMs);
   if (Thread::WaitForAllThreadsToEnd(kLetGoGraceMs) || !gOwnedApp) return;
+  if (!keptDone) FolderItem::RemoveUnfinishedTempFiles();
   std::fflush(nullptr);
   std::_Exit(gExitStatus);
 }
@@ -115,9 +136,10 @@ void RuntimeRun() {
   if (!gQuitPending) QCoreApplication::exec();
   gQuitPending = false;
   EventLoopLock::Regain();
+  HideWindows();
   // Nothing gives workers a turn any more; end them now, so that the
   // program's release steps never meet a worker halfway through its work.
-  EndWorkers();
+  Thread::KillAll();
 }
 
 void Quit(int32_t code) {
@@ -137,10 +159,12 @@ bool QuitMenuAction(MenuItem& /*item*/) {
 
 int32_t RuntimeExit() {
   EventLoopLock::Regain();
-  EndWorkers();
+  HideWindows();
+  Thread::KillAll();
   Application::SetCurrent(nullptr);
   // Widgets whose deletion was deferred (closed windows) go while Qt still runs.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FinishThreads();
   SetMainThreadRuleActive(false);
   int32_t status = gExitStatus.exchange(0);
   if (gStartupFailed.exchange(false) && status == 0) status = 1;

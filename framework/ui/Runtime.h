@@ -50,14 +50,12 @@ void RuntimeRegisterAppObject(const Ref<Application>& app);
 void RunFrameworkInitialization(std::function<void()> lateStartup);
 
 // Runs the main thread's event loop until Quit; returns at once when Quit was
-// called before. On return the main thread holds the runtime lock and every
-// worker has been killed and has ended (one at a yield point unwinds at once),
-// so the program's release steps meet no running worker. A worker killed in
-// a section without the lock (a decode, a name lookup) that has not ended
-// after a grace of 100 ms means the process cannot release what it may still
-// hold: when the runtime made the QApplication, RuntimeRun then flushes the
-// standard streams and ends the process itself with the exit status.
-// Raises RuntimeException off the main thread or before RuntimeInit.
+// called before. On return every window is off the screen, the main thread
+// holds the runtime lock and every worker has been killed: one at a yield
+// point has ended, one in a section without the lock (the wait for a
+// picture's conversion) ends when it comes out, touching nothing of the
+// program, so the program's release steps meet no running worker. Raises
+// RuntimeException off the main thread or before RuntimeInit.
 void RuntimeRun();
 
 // Ends the application: the event loop (and any modal loop in it) returns and
@@ -70,13 +68,20 @@ void Quit(int32_t code = 0);
 // true (the choice is handled). No main-thread check; cannot fail.
 bool QuitMenuAction(MenuItem& item);
 
-// Ends the runtime: kills every worker still running (one started after
-// RuntimeRun) as RuntimeRun does, ending the process the same way when one
-// cannot end in time; releases the application object, deletes widgets whose
-// deletion was deferred, turns the main-thread rule off, deletes the
-// QApplication if RuntimeInit made it, and returns the exit status: the code of the last Quit,
-// 0 when none came; 1 in place of 0 once UnhandledException has reported a
-// failed start-up. Afterwards the runtime can be started again (tests).
+// Ends the runtime: takes every window off the screen and kills every worker
+// still running (one started after RuntimeRun) as RuntimeRun does; releases
+// the application object and deletes widgets whose deletion was deferred;
+// then finishes the kept jobs (the conversions and writes of pictures
+// downloaded whole, JobQueue::AtEnd::Finish), waiting up to 30 s for them,
+// and gives the other threads (a name lookup, never waited for) 100 ms. When
+// a thread is still there then and the runtime made the QApplication, it
+// removes the named temporary files of writes still under way, flushes the
+// standard streams and ends the process itself with the exit status.
+// Otherwise it turns the main-thread rule off, deletes the QApplication if
+// RuntimeInit made it, and returns the exit status: the code of the last
+// Quit, 0 when none came; 1 in place of 0 once UnhandledException has
+// reported a failed start-up. Afterwards the runtime can be started again
+// (tests).
 int32_t RuntimeExit();
 
 // The runtime's report of an exception that escaped the program's start-up or

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +24,7 @@
 #include "framework/files/FolderItem.h"
 #include "framework/files/SpecialFolder.h"
 #include "framework/net/NameResolver.h"
+#include "framework/picture/Picture.h"
 #include "framework/runtime/Clock.h"
 #include "framework/runtime/Thread.h"
 #include "framework/ui/MsgBox.h"
@@ -93,13 +95,16 @@ class EndToEndTest : public ::testing::Test {
   }
 
   // Runs the program as main.cpp does; once its event loop runs, scenario
-  // runs inside it (as an event) with the open main window. A program still
-  // running 30 s later quits with status 99. Gives the exit status.
-  int RunProgram(const std::function<void(std::weak_ptr<Window1>)>& scenario) {
+  // runs inside it (as an event) with the open main window; once the loop
+  // has returned, loopReturned runs (when given). A program still running
+  // 30 s later quits with status 99. Gives the exit status.
+  int RunProgram(const std::function<void(std::weak_ptr<Window1>)>& scenario,
+                 const std::function<void()>& loopReturned = {}) {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { fw::Quit(99); });
     app::SetStartupObserver([&](const std::string& step) {
+      if (step == "event loop returned" && loopReturned) loopReturned();
       if (step != "_RuntimeRun") return;
       guard.start(30000);
       QTimer::singleShot(0, [&] {
@@ -217,13 +222,19 @@ void PrintTo(const QuitWay& c, std::ostream* os) { *os << c.name; }
 
 class QuitDuringARun;
 // Where the worker stands: how to bring it there (before the program starts)
-// and how to see that it is there.
+// and how to see that it is there; what the folder holds once the program has
+// ended; and whether the stand-in holds a job the end of the program finishes
+// (it is let go once the windows have gone) or one it does not wait for.
 struct WorkerState {
   const char* name;
   std::function<void(QuitDuringARun&)> arrange;
   std::function<bool(QuitDuringARun&)> inState;
+  Names saved;
+  bool finished;  // the program waits for what the stand-in holds
 };
-void PrintTo(const WorkerState& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WorkerState& c, std::ostream* os) {
+  *os << c.name << ", saves " << ::testing::PrintToString(c.saved);
+}
 
 class QuitDuringARun : public EndToEndTest,
                        public ::testing::WithParamInterface<std::tuple<QuitWay, WorkerState>> {
@@ -239,28 +250,47 @@ class QuitDuringARun : public EndToEndTest,
   bool WasRequested(const std::string& path) const { return Requested(path); }
   testsupport::Gate& TestGate() { return gate_; }
 
-  testsupport::Gate gate_;  // a stand-in that does not come back while the program runs
+  testsupport::Gate gate_;  // a stand-in that does not come back until the test says
 };
 
-// The program ends at once with status 0, whatever the worker is doing (the
-// stand-ins have not come back when it has), and leaves no file behind.
-TEST_P(QuitDuringARun, EndsTheProgramAtOnceAndLeavesNoPartialFile) {
+// No window of the program is on the screen.
+bool NoWindowShown() {
+  const QWidgetList widgets = QApplication::topLevelWidgets();
+  return std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isVisible(); });
+}
+
+// The windows go at once, whatever the worker is doing (the stand-in has not
+// come back when they have); the program then finishes the conversion and
+// write of every picture downloaded whole, never waits for a network request
+// or a name lookup, ends with status 0 and leaves no partial file.
+TEST_P(QuitDuringARun, WindowsGoAtOnceAndWholeDownloadsAreSaved) {
   const auto& [way, state] = GetParam();
   state.arrange(*this);
   std::weak_ptr<Window1> window;
-  bool finished = false;
+  bool finished = false, goneFirst = false;
+  int passedAtLoopEnd = -1;
 
-  const int status = RunProgram([&](std::weak_ptr<Window1> main) {
-    window = main;
-    TypeAndGo(*main.lock(), blog_->BlogUrl(), "backup", "pic", "0");
-    ASSERT_TRUE(SpinUntil([&] { return state.inState(*this); })) << "the worker did not get there";
-    way.quit(*main.lock());
-    finished = true;
-  });
+  const int status = RunProgram(
+      [&](std::weak_ptr<Window1> main) {
+        window = main;
+        TypeAndGo(*main.lock(), blog_->BlogUrl(), "backup", "pic", "0");
+        ASSERT_TRUE(SpinUntil([&] { return state.inState(*this); }))
+            << "the worker did not get there";
+        way.quit(*main.lock());
+        finished = true;
+      },
+      [&] {
+        goneFirst = NoWindowShown();
+        passedAtLoopEnd = gate_.Passed();
+        if (state.finished) gate_.Open();
+      });
 
   EXPECT_TRUE(finished);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(gate_.Passed(), 0) << "the program waited for the stand-in";
+  EXPECT_TRUE(goneFirst) << "a window was still shown after the loop";
+  EXPECT_EQ(passedAtLoopEnd, 0) << "the windows waited for the stand-in";
+  EXPECT_EQ(gate_.Passed(), state.finished ? 1 : 0)
+      << (state.finished ? "the program did not finish the picture" : "the program waited");
   // A worker let go in a section unwinds once it comes out; the window whose
   // handler it ran is then released on the main thread. (The program's own
   // process ends before that.)
@@ -268,7 +298,11 @@ TEST_P(QuitDuringARun, EndsTheProgramAtOnceAndLeavesNoPartialFile) {
   EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(window.expired());
-  EXPECT_EQ(Entries("backup"), Names{});
+  EXPECT_EQ(Entries("backup"), state.saved);
+  for (const std::string& name : state.saved) {
+    const stdfs::path file = root_ / "Desktop" / "backup" / name;
+    EXPECT_NE(fw::Picture::FromFile(file.string()), nullptr) << name << " is not whole";
+  }
   // The worker's connections went with it.
   EXPECT_TRUE(testsupport::WaitUntil([&] { return blog_->Server().OpenConnections() == 0; }, 2000));
   EXPECT_TRUE(reports_.empty()) << reports_.front();
@@ -291,7 +325,7 @@ const WorkerState kWorkerStates[] = {
                           LoopbackServer::Step::Hang()});
        t.Blog().SetPage(1, {t.Blog().Address("/half.jpg")});
      },
-     [](QuitDuringARun& t) { return t.WasRequested("/half.jpg"); }},
+     [](QuitDuringARun& t) { return t.WasRequested("/half.jpg"); }, Names{}, false},
     {"NameLookupThatNeverAnswers",
      [](QuitDuringARun& t) {
        fw::NameResolver::SetFunction([&gate = t.TestGate()](const std::string&) {
@@ -299,7 +333,7 @@ const WorkerState kWorkerStates[] = {
          return std::vector<std::string>{"127.0.0.1"};
        });
      },
-     [](QuitDuringARun& t) { return t.TestGate().Arrived() == 1; }},
+     [](QuitDuringARun& t) { return t.TestGate().Arrived() == 1; }, Names{}, false},
     {"ConvertingAPicture",
      [](QuitDuringARun& t) {
        t.Blog().AddPicture("/slow.jpg");
@@ -309,7 +343,7 @@ const WorkerState kWorkerStates[] = {
          return bytes;
        });
      },
-     [](QuitDuringARun& t) { return t.TestGate().Arrived() == 1; }},
+     [](QuitDuringARun& t) { return t.TestGate().Arrived() == 1; }, Names{"pic-1.jpg"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitDuringARun,

@@ -583,20 +583,28 @@ TEST_F(DownloadWorkerTest, StopInAHangingPictureRequestLeavesNoPartialFile) {
   EXPECT_EQ(props_.count, 2) << "the cut-off picture has used up its number";
 }
 
-// Decoding and encoding run with the runtime lock given up; a Stop meanwhile
-// still finds the picture either not saved or saved whole.
-TEST_F(DownloadWorkerTest, StopWhileALargePictureIsWorkedOnLeavesItWholeOrAbsent) {
+// Decoding and encoding run with the runtime lock given up; a Stop once the
+// download has ended finds the picture handed over, and it is saved whole
+// after Stop has returned.
+TEST_F(DownloadWorkerTest, StopWhileALargePictureIsWorkedOnStillSavesItWhole) {
+  std::atomic<bool> converting{false};
+  app::SetPictureConversion([&converting, real = app::RealPictureConversion()](
+                                std::string bytes, const std::string& watermark) {
+    converting = true;
+    return real(std::move(bytes), watermark);
+  });
   blog_->AddPicture("/pics/big.jpg", 3000, 2000, 0x336699);
   blog_->SetPage(1, {A("/pics/big.jpg")});
   blog_->HoldPage(2);
   Start();
-  ASSERT_TRUE(blog_->WaitForRequest("/pics/big.jpg"));
+  ASSERT_TRUE(WaitUntil([&] { return converting.load(); }));
   Stop();
 
-  const Paths entries = Entries();
-  EXPECT_TRUE(entries == Paths{} || entries == Paths{"pic-1.jpg"})
-      << ::testing::PrintToString(entries);
-  if (!entries.empty()) ExpectPicture(Out() / "pic-1.jpg", 3000, 2000, 0x336699);
+  EXPECT_FALSE(thread_->IsRunning());
+  ASSERT_TRUE(fw::Thread::WaitForAllThreadsToEnd(10000));
+  EXPECT_EQ(Entries(), Paths{"pic-1.jpg"});
+  ExpectPicture(Out() / "pic-1.jpg", 3000, 2000, 0x336699);
+  EXPECT_EQ(blog_->RequestPaths(), (Paths{"/page/1", "/pics/big.jpg"}));
 }
 
 // A picture is converted and written while the next one downloads; the
@@ -621,7 +629,7 @@ TEST_F(DownloadWorkerTest, NextPictureIsFetchedWhileOneIsConverted) {
   EXPECT_EQ(gate_.Passed(), 0);
   EXPECT_EQ(Entries(), Paths{});
   EXPECT_EQ(blog_->RequestPaths().back(), "/pics/third.jpg")
-      << "one picture waits for its conversion, one is converting, none is fetched further";
+      << "one picture converting, two waiting for their turn, none fetched further";
 
   gate_.Open();
   ASSERT_TRUE(blog_->WaitForRequest("/page/2")) << "the page did not end";
@@ -668,8 +676,12 @@ struct StopCase {
   const char* name;
   std::function<void(DownloadWorkerStop&)> arrange;
   std::function<bool(DownloadWorkerStop&)> inState;
+  Paths requests;  // made when Stop comes, and never more
+  Paths saved;     // the output folder once every thread has ended
 };
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name << ", saves " << ::testing::PrintToString(c.saved);
+}
 
 class DownloadWorkerStop : public DownloadWorkerTest,
                            public ::testing::WithParamInterface<StopCase> {
@@ -683,6 +695,14 @@ class DownloadWorkerStop : public DownloadWorkerTest,
     const Paths paths = blog_->RequestPaths();
     return std::find(paths.begin(), paths.end(), path) != paths.end();
   }
+  // Makes the first conversion wait at the gate; the others run at once.
+  void FirstConversionWaits() {
+    app::SetPictureConversion([&gate = gate_, n = std::make_shared<std::atomic<int>>(0)](
+                                  std::string bytes, const std::string&) {
+      if (++*n == 1) gate.Pass();
+      return bytes;
+    });
+  }
   std::unique_ptr<FixtureBlog>& Blog() { return blog_; }
   app::MainWindowProperties& Props() { return props_; }
   std::shared_ptr<fw::ManualClock>& TestClock() { return clock_; }
@@ -692,8 +712,9 @@ class DownloadWorkerStop : public DownloadWorkerTest,
 
 // Stop returns while the stand-ins still hold the worker (it does not wait
 // for them), and once they let go the worker takes no further step: no
-// request, no number, no file, no connection left open.
-TEST_P(DownloadWorkerStop, TakesEffectAtOnceAndTheWorkerTakesNoFurtherStep) {
+// request, no number, no connection left open. A picture whose download had
+// ended is saved under its number; one still downloading is not.
+TEST_P(DownloadWorkerStop, TakesEffectAtOnceAndSavesEveryWholeDownload) {
   GetParam().arrange(*this);
   Start();
   ASSERT_TRUE(WaitUntil([&] { return GetParam().inState(*this); }))
@@ -701,6 +722,7 @@ TEST_P(DownloadWorkerStop, TakesEffectAtOnceAndTheWorkerTakesNoFurtherStep) {
   RealPause(10);
   const int32_t page = props_.Page, count = props_.count;
   const Paths requests = blog_->RequestPaths();
+  EXPECT_EQ(requests, GetParam().requests) << "not where the case says";
 
   Stop();
   EXPECT_FALSE(thread_->IsRunning());
@@ -713,13 +735,14 @@ TEST_P(DownloadWorkerStop, TakesEffectAtOnceAndTheWorkerTakesNoFurtherStep) {
   EXPECT_EQ(props_.Page, page);
   EXPECT_EQ(props_.count, count);
   EXPECT_EQ(blog_->RequestPaths(), requests);
-  EXPECT_EQ(Entries(), Paths{}) << "nothing of the stopped picture is saved";
+  EXPECT_EQ(Entries(), GetParam().saved);
+  for (const std::string& name : GetParam().saved) ExpectPicture(Out() / name, 32, 24, 0x225588);
   EXPECT_TRUE(WaitUntil([&] { return blog_->Server().OpenConnections() == 0; }));
 }
 
 const StopCase kStopCases[] = {
     {"WaitingForAPage", [](DownloadWorkerStop& t) { t.Blog()->HoldPage(1); },
-     [](DownloadWorkerStop& t) { return t.Requested("/page/1"); }},
+     [](DownloadWorkerStop& t) { return t.Requested("/page/1"); }, Paths{"/page/1"}, Paths{}},
     {"WaitingForAPicture",
      [](DownloadWorkerStop& t) {
        t.Blog()->SetPage(1, {t.Blog()->Address("/pics/hang.jpg")});
@@ -727,7 +750,8 @@ const StopCase kStopCases[] = {
            "/pics/hang.jpg",
            {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 900\r\n\r\n\xFF\xD8"), Step::Hang()});
      },
-     [](DownloadWorkerStop& t) { return t.Requested("/pics/hang.jpg"); }},
+     [](DownloadWorkerStop& t) { return t.Requested("/pics/hang.jpg"); },
+     Paths{"/page/1", "/pics/hang.jpg"}, Paths{}},
     {"InATlsHandshake",
      // A server that takes the connection and never answers the greeting.
      [](DownloadWorkerStop& t) {
@@ -737,7 +761,8 @@ const StopCase kStopCases[] = {
      [](DownloadWorkerStop& t) {
        return t.Blog()->Server().Connections() == 1 &&
               t.Worker().GetState() == fw::Thread::State::Waiting;
-     }},
+     },
+     Paths{}, Paths{}},
     {"InANameLookupThatNeverAnswers",
      [](DownloadWorkerStop& t) {
        fw::NameResolver::SetFunction([&gate = t.TestGate()](const std::string&) {
@@ -746,22 +771,62 @@ const StopCase kStopCases[] = {
        });
        t.Blog()->SetPage(1, {});
      },
-     [](DownloadWorkerStop& t) { return t.TestGate().Arrived() == 1; }},
+     [](DownloadWorkerStop& t) { return t.TestGate().Arrived() == 1; }, Paths{}, Paths{}},
     {"ConvertingAPicture",
      [](DownloadWorkerStop& t) {
        t.OnePicturePage("/pics/slow.jpg");
-       app::SetPictureConversion([&gate = t.TestGate()](std::string bytes, const std::string&) {
-         gate.Pass();
-         return bytes;
-       });
+       t.FirstConversionWaits();
      },
-     [](DownloadWorkerStop& t) { return t.TestGate().Arrived() == 1; }},
+     [](DownloadWorkerStop& t) { return t.TestGate().Arrived() == 1; },
+     {"/page/1", "/pics/slow.jpg"},
+     {"pic-1.jpg"}},
     {"InThePause",
      [](DownloadWorkerStop& t) {
        t.TestClock()->SetAutoAdvance(false);
-       t.Blog()->SetPage(1, {});
+       t.OnePicturePage("/pics/one.jpg");
      },
-     [](DownloadWorkerStop& t) { return t.Worker().GetState() == fw::Thread::State::Sleeping; }},
+     [](DownloadWorkerStop& t) { return t.Worker().GetState() == fw::Thread::State::Sleeping; },
+     {"/page/1", "/pics/one.jpg"},
+     {"pic-1.jpg"}},
+    // One picture converting, the next two downloaded and waiting for their
+    // turn, the worker waiting for room before the fourth.
+    {"WaitingForRoomInTheConversionQueue",
+     [](DownloadWorkerStop& t) {
+       std::vector<std::string> page;
+       for (const char* p : {"/pics/a.jpg", "/pics/b.jpg", "/pics/c.jpg", "/pics/d.jpg"}) {
+         t.Blog()->AddPicture(p, 32, 24, 0x225588);
+         page.push_back(t.Blog()->Address(p));
+       }
+       // c's connection stays open until the client has read all of it.
+       t.Blog()->SetReply("/pics/c.jpg",
+                          LoopbackServer::Response(200, FixtureBlog::Jpeg(32, 24, 0x225588), true,
+                                                   LoopbackServer::Ending::Linger));
+       t.Blog()->SetPage(1, page);
+       t.FirstConversionWaits();
+     },
+     [](DownloadWorkerStop& t) {
+       // c's download has ended once the client has closed its connection.
+       return t.TestGate().Arrived() == 1 && t.Requested("/pics/c.jpg") &&
+              t.Blog()->Server().OpenConnections() == 0;
+     },
+     {"/page/1", "/pics/a.jpg", "/pics/b.jpg", "/pics/c.jpg"},
+     {"pic-1.jpg", "pic-2.jpg", "pic-3.jpg"}},
+    // One picture converting while the next one downloads.
+    {"ConvertingWhileTheNextDownloads",
+     [](DownloadWorkerStop& t) {
+       t.Blog()->AddPicture("/pics/a.jpg", 32, 24, 0x225588);
+       t.Blog()->SetPage(1,
+                         {t.Blog()->Address("/pics/a.jpg"), t.Blog()->Address("/pics/hang.jpg")});
+       t.Blog()->SetReply(
+           "/pics/hang.jpg",
+           {Step::Send("HTTP/1.0 200 OK\r\nContent-Length: 900\r\n\r\n\xFF\xD8"), Step::Hang()});
+       t.FirstConversionWaits();
+     },
+     [](DownloadWorkerStop& t) {
+       return t.TestGate().Arrived() == 1 && t.Requested("/pics/hang.jpg");
+     },
+     {"/page/1", "/pics/a.jpg", "/pics/hang.jpg"},
+     {"pic-1.jpg"}},
 };
 INSTANTIATE_TEST_SUITE_P(EveryState, DownloadWorkerStop, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.name); });

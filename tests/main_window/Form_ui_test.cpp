@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "framework/files/SpecialFolder.h"
+#include "framework/picture/Picture.h"
 #include "framework/runtime/Clock.h"
+#include "framework/runtime/Int32.h"
+#include "framework/text/Text.h"
 #include "framework/ui/MsgBox.h"
 #include "framework/ui/Window.h"
 #include "main_window/DownloadWorker.h"
@@ -297,50 +301,86 @@ TEST_F(FormTest, StopEndsTheWorkerWhereItWaitsAndFreesTheForm) {
   EXPECT_EQ(w_->Page, 2);
 }
 
+struct GoAfterStopCase {
+  const char* name;
+  std::string newStart;            // the start number of the second run
+  std::vector<std::string> files;  // the output folder at the end
+  std::string clashLine;  // what standard error says of the name both runs took; "" for none
+};
+void PrintTo(const GoAfterStopCase& c, std::ostream* os) { *os << c.name; }
+
+class GoAfterStop : public FormTest, public ::testing::WithParamInterface<GoAfterStopCase> {};
+
 // "Stop" while the old worker still converts a picture, and "Go" at once:
 // the new run starts without waiting for the old thread, goes on from the
-// page after and numbers from the field again; the old picture is never saved.
-TEST_F(FormTest, GoRightAfterStopStartsANewRunWhileTheOldThreadStillConverts) {
+// page after and numbers from the field again; the old picture still lands,
+// under its own number, after both have started. Where the two runs take
+// the same name, the file first there stays (a file is never replaced).
+TEST_P(GoAfterStop, NewRunStartsAtOnceAndTheOldRunsPictureStillLands) {
+  const GoAfterStopCase& c = GetParam();
   fw::SetClock(std::make_shared<fw::ManualClock>(/*autoAdvance=*/true));
   std::atomic<int> conversions{0};
   app::SetPictureConversion([&](std::string bytes, const std::string&) {
     if (++conversions == 1) gate_.Pass();  // the first picture takes as long as the test says
     return bytes;
   });
-  blog_->AddPicture("/one.jpg");
-  blog_->AddPicture("/two.jpg");
+  blog_->AddPicture("/one.jpg", 24, 16, 0xCC2222);
+  blog_->AddPicture("/two.jpg", 16, 24, 0x2222CC);
   blog_->SetPage(1, {blog_->Address("/one.jpg")});
   blog_->SetPage(2, {blog_->Address("/two.jpg")});
   blog_->HoldPage(3);
   Fill(blog_->BlogUrl(), "out", "pic", "5");
 
+  testing::internal::CaptureStderr();
   Go();
   ASSERT_TRUE(WaitUntil([&] { return gate_.Arrived() == 1; }));
   EXPECT_EQ(w_->Page, 1);
   EXPECT_EQ(w_->count, 6);
   Stop();
   ExpectControls(*w_, /*running=*/false);
-  w_->TextField5()->SetText("20");
+  w_->TextField5()->SetText(c.newStart);
   Go();
   ExpectControls(*w_, /*running=*/true);
   ASSERT_TRUE(blog_->WaitForRequest("/page/3")) << "the new run did not get on";
   EXPECT_EQ(gate_.Passed(), 0) << "the new run waited for the old thread";
+  const int32_t newCount = fw::DoubleToInt32(fw::Val(c.newStart)) + 1;
   EXPECT_EQ(w_->Page, 3);
-  EXPECT_EQ(w_->count, 21);
+  EXPECT_EQ(w_->count, newCount);
 
   gate_.Open();
   Stop();
   EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(conversions, 2);
   EXPECT_EQ(blog_->RequestPaths(),
             (std::vector<std::string>{"/page/1", "/one.jpg", "/page/2", "/two.jpg", "/page/3"}));
   std::vector<std::string> files;
   for (const auto& e : stdfs::directory_iterator(Desktop() / "out"))
     files.push_back(e.path().filename());
-  EXPECT_EQ(files, std::vector<std::string>{"pic-21.jpg"}) << "the stopped picture was saved";
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, c.files);
+  // The old run's picture is 24 x 16, the new run's 16 x 24.
+  const auto width = [&](const std::string& name) {
+    const fw::Ref<fw::Picture> p = fw::Picture::FromFile((Desktop() / "out" / name).string());
+    return p ? p->Width() : 0;
+  };
+  EXPECT_EQ(width("pic-" + fw::Str(newCount) + ".jpg"), 16) << "the new run's picture";
+  if (c.clashLine.empty()) {
+    EXPECT_EQ(width("pic-6.jpg"), 24) << "the old run's picture";
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_NE(err.find(c.clashLine), std::string::npos) << err;
+  }
   EXPECT_EQ(w_->Page, 3);
-  EXPECT_EQ(w_->count, 21);
+  EXPECT_EQ(w_->count, newCount);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoAfterStop,
+    ::testing::Values(GoAfterStopCase{"new numbers", "20", {"pic-21.jpg", "pic-6.jpg"}, ""},
+                      GoAfterStopCase{
+                          "the same numbers", "5", {"pic-6.jpg"}, "/out/pic-6.jpg: File exists\n"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(FormTest, GoIsNotPressableDuringARun) {
   blog_->HoldPage(1);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -60,6 +62,28 @@ TEST_F(FileWriteQueueTest, ExistingFileIsKeptAndNilTargetWritesNothing) {
   EXPECT_EQ(Read("keep"), "old");
   EXPECT_EQ(Read("after"), "ok");
   EXPECT_EQ(std::distance(stdfs::directory_iterator(dir_), {}), 2);
+}
+
+// Every failed write is named on standard error with its reason, one line
+// each, and the first is kept for the owner, to be taken once; the writes
+// after a failure still go on.
+TEST_F(FileWriteQueueTest, FailedWritesAreNamedOnStandardErrorAndTheFirstIsKept) {
+  std::ofstream(dir_ / "keep") << "old";
+  fw::FileWriteQueue q;
+  testing::internal::CaptureStderr();
+  q.Submit(Item("keep"), "new");
+  q.Submit(Item("missing/x"), "no folder");
+  q.Submit(Item("after"), "ok");
+  q.WaitAll();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "cannot write " + (dir_ / "keep").string() + ": File exists\n" + "cannot write " +
+                     (dir_ / "missing" / "x").string() + ": No such file or directory\n");
+  const std::optional<fw::FileWriteFailure> first = q.TakeFailure();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->path, (dir_ / "keep").string());
+  EXPECT_EQ(first->errorNumber, EEXIST);
+  EXPECT_FALSE(q.TakeFailure().has_value()) << "taken twice";
+  EXPECT_EQ(Read("after"), "ok");
 }
 
 }  // namespace

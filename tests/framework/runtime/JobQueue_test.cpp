@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,48 @@ TEST(JobQueueTest, HoldsAtMostDepthJobsThatHaveNotStarted) {
   q.WaitAll();
   EXPECT_EQ(done, 4);
   EXPECT_TRUE(q.HasRoom());
+}
+
+// WaitAll waits for the job that is running, not only for those that have
+// not started.
+TEST(JobQueueTest, WaitAllWaitsForTheRunningJob) {
+  Gate gate;
+  std::atomic<bool> done{false};
+  fw::JobQueue q;
+  q.Submit([&] {
+    gate.Pass();
+    done = true;
+  });
+  // Running, and nothing waits behind it.
+  ASSERT_TRUE(WaitUntil([&] { return gate.Arrived() == 1; }));
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Open();
+  });
+  q.WaitAll();
+  EXPECT_TRUE(done) << "WaitAll returned while the job ran";
+  opener.join();
+}
+
+// A queue whose jobs the end of the program finishes counts them from their
+// hand-over until they are done, a job handed on from one such queue to
+// another included; a queue that lets its jobs go counts nothing.
+TEST(JobQueueTest, KeptJobsAreCountedUntilDone) {
+  Gate gate;
+  auto second = std::make_shared<fw::JobQueue>(1, fw::JobQueue::AtEnd::Finish);
+  {
+    fw::JobQueue letGo;
+    letGo.Submit([&] { gate.Pass(); });
+    EXPECT_TRUE(fw::Thread::WaitForKeptJobs(0)) << "a job let go was counted";
+    fw::JobQueue first(1, fw::JobQueue::AtEnd::Finish);
+    first.Submit([&gate, second] { second->Submit([&gate] { gate.Pass(); }); });
+    first.WaitAll();
+  }
+  EXPECT_FALSE(fw::Thread::WaitForKeptJobs(20)) << "the job handed on was not counted";
+  gate.Open();
+  EXPECT_TRUE(fw::Thread::WaitForKeptJobs(5000));
+  second.reset();
+  EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
 }
 
 // A failure is kept for the owner, the first one only, and taken once; the

@@ -1,12 +1,17 @@
 #include "framework/runtime/Thread.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "framework/runtime/Clock.h"
@@ -37,8 +42,13 @@ class ThreadTest : public ::testing::Test {
 
 TEST_F(ThreadTest, CodeBetweenYieldPointsIsAtomicTowardsTheMainThread) {
   // The worker keeps two counters equal except inside one step between yield
-  // points; the main thread must never see them apart.
+  // points; the main thread must never see them apart. It looks 300 times,
+  // each time after one more step of the worker: a count, not a span of
+  // time, so a busy machine only makes the test slower.
   int a = 0, b = 0;
+  std::mutex m;
+  std::condition_variable stepped;
+  int steps = 0;  // guarded by m
   auto t = std::make_shared<fw::Thread>();
   t->SetRunHandler([&](fw::Thread&) {
     for (;;) {
@@ -47,15 +57,26 @@ TEST_F(ThreadTest, CodeBetweenYieldPointsIsAtomicTowardsTheMainThread) {
         asm volatile("" ::: "memory");
       }
       ++b;
+      {
+        std::lock_guard g(m);
+        ++steps;
+      }
+      stepped.notify_all();
       fw::RuntimeBackgroundTask();
     }
   });
   t->Run();
-  int looks = 0;
-  EXPECT_TRUE(WaitUntil([&] {
-    EXPECT_EQ(a, b);
-    return ++looks > 300 && a > 50;
-  }));
+  int seen = 0;
+  for (int looks = 0; looks < 300; ++looks) {
+    {
+      fw::RuntimeLock::Unlocked letItStep;
+      std::unique_lock g(m);
+      stepped.wait(g, [&] { return steps > seen; });
+      seen = steps;
+    }
+    ASSERT_EQ(a, b) << "look " << looks;
+  }
+  EXPECT_GE(a, 300);
   t->Kill();
   EXPECT_FALSE(t->IsRunning());
 }
@@ -122,6 +143,33 @@ TEST_F(ThreadTest, KillEndsASleepAtOnceAndRunStartsAfresh) {
   t->Run();
   ASSERT_TRUE(WaitUntil([&] { return starts == 2; }));
   t->Kill();
+}
+
+// A worker blocked in a wait without a time limit, on a descriptor that never
+// gets ready, on the real clock: Kill wakes it, and it unwinds at once,
+// releasing what it held and taking no further step.
+TEST_F(ThreadTest, KillEndsAWaitThatHasNoLimitOnTheRealClock) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  std::atomic<int> alive{0}, after{0};
+  auto t = std::make_shared<fw::Thread>();
+  t->SetRunHandler([&](fw::Thread&) {
+    Tracked held(&alive);
+    fw::WaitForFd(fds[0], POLLIN, -1);
+    ++after;
+  });
+  t->Run();
+  ASSERT_TRUE(WaitUntil([&] { return t->GetState() == fw::Thread::State::Waiting; }));
+  t->Kill();
+  EXPECT_FALSE(t->IsRunning());
+  EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000)) << "the wait went on after Kill";
+  EXPECT_EQ(alive, 0);
+  // Should the wait still stand, this ends it, so that the test can end.
+  (void)!write(fds[1], "x", 1);
+  EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
+  EXPECT_EQ(after, 0);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST_F(ThreadTest, SleepOnTheRealClockCostsNoCpu) {
@@ -245,6 +293,16 @@ TEST_F(ThreadTest, KilledWhileWaitingForTheLockItLeavesTheQueue) {
   EXPECT_TRUE(lock.HeldByMe());
   EXPECT_EQ(afterSection, 0);
   second->Kill();
+}
+
+// What leaves a helper thread's job has nobody to go to: it is written to
+// standard error, one line, and the thread still counts as ended.
+TEST_F(ThreadTest, WhatLeavesAHelperThreadIsWrittenToStandardError) {
+  testing::internal::CaptureStderr();
+  fw::RunHelperThread([] { throw std::runtime_error("the disk caught fire"); });
+  EXPECT_TRUE(fw::Thread::WaitForAllThreadsToEnd(5000));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "helper thread: std::exception: the disk caught fire\n");
 }
 
 TEST(RuntimeLockDeathTest, ReleasingALockNotHeldAborts) {
