@@ -29,7 +29,8 @@
 //  7. The end of a worker's run: its last step releases (Thread.cpp, Body).
 //  8. Thread::WaitForAllThreadsToEnd, while it waits for the runtime's OS
 //     threads to end (the runtime's end, tests): a run that ends by itself
-//     needs the lock for its last step.
+//     needs the lock for its last step. Thread::WaitForKeptJobs likewise,
+//     while the runtime's end waits for the conversions and writes it finishes.
 //  9. RuntimeLock::Unlocked scopes: 3 to 5 and 8 are built on it; tests and
 //     benches use it on the main thread to let workers run while they look.
 // Nothing joins a thread: a worker's OS thread is detached from the start, so

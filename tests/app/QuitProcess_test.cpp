@@ -71,7 +71,8 @@ TEST_P(QuitProcess, QuitDuringAConversionSavesThePictureAndEndsWithStatusZero) {
     for (const auto& e : stdfs::directory_iterator(desktop / "backup"))
       entries.push_back(e.path().filename());
   EXPECT_EQ(entries, std::vector<std::string>{"pic-1.jpg"});
-  const fw::Ref<fw::Picture> pic = fw::Picture::FromFile((desktop / "backup" / "pic-1.jpg").string());
+  const fw::Ref<fw::Picture> pic =
+      fw::Picture::FromFile((desktop / "backup" / "pic-1.jpg").string());
   ASSERT_NE(pic, nullptr) << "not a whole picture";
   EXPECT_EQ(pic->Width(), 40);
   EXPECT_EQ(pic->Height(), 30);

@@ -624,11 +624,12 @@ TEST_F(DownloadWorkerTest, NextPictureIsFetchedWhileOneIsConverted) {
   blog_->HoldPage(2);
   Start();
 
-  ASSERT_TRUE(blog_->WaitForRequest("/pics/second.jpg")) << "the worker waited for a conversion";
+  ASSERT_TRUE(blog_->WaitForRequest("/pics/third.jpg")) << "the worker waited for a conversion";
   RealPause(20);
   EXPECT_EQ(gate_.Passed(), 0);
   EXPECT_EQ(Entries(), Paths{});
-  EXPECT_EQ(blog_->RequestPaths().back(), "/pics/third.jpg")
+  EXPECT_EQ(blog_->RequestPaths(),
+            (Paths{"/page/1", "/pics/first.jpg", "/pics/second.jpg", "/pics/third.jpg"}))
       << "one picture converting, two waiting for their turn, none fetched further";
 
   gate_.Open();

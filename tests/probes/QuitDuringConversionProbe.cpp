@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
       main->TextField5()->SetText("0");
       main->PushButton1()->Push();
       std::weak_ptr<app::Window1> weak = main;
-      auto* poll = new QTimer;
+      auto* poll = new QTimer(QCoreApplication::instance());  // goes with the application
       QObject::connect(poll, &QTimer::timeout, [poll, weak] {
         const auto w = weak.lock();
         if (!w || !gConverting) return;
