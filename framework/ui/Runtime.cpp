@@ -61,6 +61,7 @@ void HideWindows() {
 // nothing half written is left (an unnamed one goes with the process).
 void FinishThreads() {
   const bool keptDone = Thread::WaitForKeptJobs(kKeptJobsLimitMs);
+  if (!keptDone) std::fputs("pictures still being saved were given up on at the end\n", stderr);
   if (Thread::WaitForAllThreadsToEnd(kLetGoGraceMs) || !gOwnedApp) return;
   if (!keptDone) FolderItem::RemoveUnfinishedTempFiles();
   std::fflush(nullptr);
