@@ -20,6 +20,9 @@ struct Entry {
   F* address;
   F* PcreEngine::*slot;
 };
+// Spelled out for compilers without C++20's deduction for aggregates.
+template <class F>
+Entry(const char*, F*, F* PcreEngine::*) -> Entry<F>;
 
 template <class Visit>
 void ForEachEntry(Visit&& visit) {

@@ -264,7 +264,9 @@ bool NoWindowShown() {
 // write of every picture downloaded whole, never waits for a network request
 // or a name lookup, ends with status 0 and leaves no partial file.
 TEST_P(QuitDuringARun, WindowsGoAtOnceAndWholeDownloadsAreSaved) {
-  const auto& [way, state] = GetParam();
+  // Named apart rather than bound: lambdas below capture them.
+  const QuitWay& way = std::get<0>(GetParam());
+  const WorkerState& state = std::get<1>(GetParam());
   state.arrange(*this);
   std::weak_ptr<Window1> window;
   bool finished = false, goneFirst = false;
