@@ -8,4 +8,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 bash scripts/deps.sh run
 bash scripts/build.sh run
-exec build/bundle/bin/snapharbor "$@"
+exec build/plain/bundle/bin/snapharbor "$@"

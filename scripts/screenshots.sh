@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-PROGRAM=$ROOT/build/bundle/bin/snapharbor
+PROGRAM=$ROOT/build/plain/bundle/bin/snapharbor
 for tool in Xvfb xdotool xwininfo import python3 cjpeg unshare; do
   command -v "$tool" >/dev/null || { echo "screenshots.sh needs $tool (apt-get install xvfb x11-utils xdotool imagemagick python3 libjpeg-turbo-progs)" >&2; exit 1; }
 done

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs every test headless.
+# Installs the dependencies, builds (build/plain), and runs every test headless.
+# JOBS: how many compilers and tests at once (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
 bash scripts/deps.sh test
 bash scripts/build.sh test
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+ctest --preset plain -j"$jobs"

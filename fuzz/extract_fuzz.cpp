@@ -1,0 +1,25 @@
+// The picture-address search (app::ExtractPicURLs) on any page a server can
+// send. A crash, leak, undefined behaviour, timeout or an exception out of it
+// is a finding: a page of any shape gives its addresses or an empty array.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "framework/runtime/RuntimeLock.h"
+#include "main_window/ExtractPicURLs.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The search runs on the worker with the runtime lock held; here the
+  // fuzzer's thread plays the worker.
+  fw::RuntimeLock::Instance().Acquire();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string page(reinterpret_cast<const char*>(data), size);
+  const fw::StringArray addresses = app::ExtractPicURLs(std::move(page));
+  // Every address is a piece of the page.
+  for (const std::string& address : addresses)
+    if (address.size() > size) __builtin_trap();
+  return 0;
+}
