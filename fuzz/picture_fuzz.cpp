@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The stamp is drawn with a font as in the program, which takes a GUI
   // application; no display is needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The image readers' complaints about damaged data, one per input, would
+  // bury the fuzzer's own lines.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   // Kept for the life of the process (argc lives as long in the fuzzer's main).
   static QGuiApplication* app = new QGuiApplication(*argc, *argv);
   (void)app;
