@@ -16,10 +16,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string page(reinterpret_cast<const char*>(data), size);
-  const fw::StringArray addresses = app::ExtractPicURLs(std::move(page));
-  // Every address is a piece of the page.
-  for (const std::string& address : addresses)
-    if (address.size() > size) __builtin_trap();
+  const std::string page(reinterpret_cast<const char*>(data), size);
+  const fw::StringArray addresses = app::ExtractPicURLs(page);
+  // The addresses are pieces of the page, in the page's order, none
+  // overlapping the one before.
+  size_t from = 0;
+  for (const std::string& address : addresses) {
+    const size_t at = address.empty() ? std::string::npos : page.find(address, from);
+    if (at == std::string::npos) __builtin_trap();
+    from = at + address.size();
+  }
   return 0;
 }
