@@ -18,11 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string page(reinterpret_cast<const char*>(data), size);
   const fw::StringArray addresses = app::ExtractPicURLs(page);
-  // The addresses are pieces of the page, in the page's order, none
-  // overlapping the one before.
+  // The addresses are pieces of the page (possibly empty: the tail's removal
+  // can take a whole value), in the page's order, none overlapping the one
+  // before.
   size_t from = 0;
   for (const std::string& address : addresses) {
-    const size_t at = address.empty() ? std::string::npos : page.find(address, from);
+    const size_t at = page.find(address, from);
     if (at == std::string::npos) __builtin_trap();
     from = at + address.size();
   }
