@@ -419,8 +419,7 @@ int main(int argc, char** argv) {
   auto report = [&](const char* title, std::map<std::string, std::vector<double>>& ms,
                     double target) {
     std::printf("\n%s (%d rounds; peer: \"page wait\" of the same round)\n", title, rounds);
-    std::printf("%-28s %26s   %s\n", "state", "median (min-max)",
-                "ratio to peer: median (min-max)");
+    std::printf("%-28s %-30s %s\n", "state", "median (min-max)", "ratio to peer: median (min-max)");
     bool met = true;
     const std::vector<double>& peer = ms["page wait"];
     for (const State& s : states) {
@@ -435,8 +434,9 @@ int main(int argc, char** argv) {
       const double mx = *std::max_element(v.begin(), v.end());
       const double mn = *std::min_element(v.begin(), v.end());
       met = met && (target <= 0 || mx < target);
-      std::printf("%-28s %8.2f ms (%.2f-%.2f)   %s\n", s.name, PairedRatios::Median(v), mn, mx,
-                  pr.RatioText().c_str());
+      char figure[64];
+      std::snprintf(figure, sizeof figure, "%.2f ms (%.2f-%.2f)", PairedRatios::Median(v), mn, mx);
+      std::printf("%-28s %-30s %s\n", s.name, figure, pr.RatioText().c_str());
     }
     if (target > 0)
       std::printf("target: max under %.0f ms in every state: %s\n", target, met ? "met" : "MISSED");
