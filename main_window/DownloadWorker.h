@@ -12,7 +12,9 @@ namespace app {
 // ends in "jpg" into the output folder on the Desktop, with a 10 s pause after
 // each page. It reads the run state from props and advances props.Page and
 // props.count; it touches no control. It never returns: it ends when thread is
-// killed (at one of its yield points). Raises NilObjectException when there
+// killed (at one of its yield points); a picture whose download had ended by
+// then is still converted and saved under its number afterwards, on helper
+// threads that the end of the program waits for. Raises NilObjectException when there
 // is no Desktop folder; a failed page or picture request, a picture that does
 // not decode, an output folder or file name that is not one plain name and an
 // existing file of the same name only mean that nothing is saved for it.
