@@ -8,12 +8,13 @@ set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config qt6-base-dev libpcre2-dev libssl-dev
           libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev ca-certificates xdg-utils)
 if [ "${1:-test}" != run ]; then
-  # The tests (liblcms2-dev renders pictures through their colour profiles),
-  # the format check, the check of the installed desktop entry, the peers the
-  # benchmark programs measure against, and clang with its sanitizer and
-  # libFuzzer runtimes (the clang build and the fuzz targets).
+  # The tests (liblcms2-dev renders pictures through their colour profiles;
+  # xvfb and xdotool run the program on an X display of its own), the format
+  # check, the check of the installed desktop entry, the peers the benchmark
+  # programs measure against, and clang with its sanitizer and libFuzzer
+  # runtimes (the clang build and the fuzz targets).
   PACKAGES+=(libgtest-dev libgmock-dev googletest clang-format desktop-file-utils curl
-             libcurl4-openssl-dev liblcms2-dev clang libclang-rt-14-dev)
+             libcurl4-openssl-dev liblcms2-dev xvfb xdotool clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

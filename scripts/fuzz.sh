@@ -65,7 +65,10 @@ for name in "${targets[@]}"; do
   rc=0
   wait "${pids[$name]}" || rc=$?
   out=$findings/$name
-  found=$(find "$out" -type f ! -name fuzz.log | sort)
+  # An input slower than 10 s is kept as slow-unit-* for a look; only one
+  # past the 30 s limit is a finding (timeout-*).
+  found=$(find "$out" -type f ! -name fuzz.log ! -name 'slow-unit-*' | sort)
+  slow=$(find "$out" -type f -name 'slow-unit-*' | sort)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/fuzz.log" | tail -1)
   if [ "$rc" -ne 0 ] || [ -n "$found" ]; then
     status=1
@@ -75,5 +78,6 @@ for name in "${targets[@]}"; do
   else
     echo "== fuzz: $name: nothing found in ${runs:-?} runs"
   fi
+  [ -z "$slow" ] || echo "   (inputs slower than 10 s, kept for a look: $slow)"
 done
 exit $status
