@@ -1,12 +1,17 @@
 // The picture-address search (app::ExtractPicURLs) on any page a server can
 // send. A crash, leak, undefined behaviour, timeout or an exception out of it
 // is a finding: a page of any shape gives its addresses or an empty array.
+// So is any difference from the match rules written out plainly
+// (tests/support/ExtractionOracle), and a search limit that does not stand
+// just after the last img tag from which a match can be completed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "framework/runtime/RuntimeLock.h"
 #include "main_window/ExtractPicURLs.h"
+#include "main_window/TagSearchLimit.h"
+#include "tests/support/ExtractionOracle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The search runs on the worker with the runtime lock held; here the
@@ -27,5 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at == std::string::npos) __builtin_trap();
     from = at + address.size();
   }
+  if (addresses != testsupport::ExtractionOracle(page)) __builtin_trap();
+  // A limit too early would lose addresses, one too late would leave the
+  // engine the search that finds nothing the long way.
+  if (app::TagSearchLimit(page) != testsupport::ExtractionOracleSearchLimit(page)) __builtin_trap();
   return 0;
 }

@@ -276,22 +276,14 @@ TEST_P(ExtractPicURLsRulesTest, AgreesWithTheRulesWrittenOut) {
 }
 
 // The searches' limit stands just after the last img tag from which a match
-// can be completed: one can be completed from where the limit's place begins
-// and none from the limit on. A limit too early would lose addresses, one too
-// late would leave the engine a search that finds nothing the long way.
+// can be completed. A limit too early would lose addresses, one too late
+// would leave the engine a search that finds nothing the long way.
 TEST_P(ExtractPicURLsRulesTest, SearchesStopJustAfterTheLastTagThatCanBeCompleted) {
   std::mt19937 rng(20261213);
   for (int i = 0; i < GetParam().pages; ++i) {
     const std::string page = GetParam().make(rng);
-    const size_t limit = app::TagSearchLimit(page);
-    ASSERT_LE(limit, page.size());
-    const std::string_view view = page;
-    EXPECT_TRUE(testsupport::ExtractionOracle(view.substr(limit)).empty())
-        << "page " << i << " limit " << limit << ": " << Shown(page);
-    if (limit > 0) {
-      EXPECT_FALSE(testsupport::ExtractionOracle(view.substr(limit - 1)).empty())
-          << "page " << i << " limit " << limit << ": " << Shown(page);
-    }
+    ASSERT_EQ(app::TagSearchLimit(page), testsupport::ExtractionOracleSearchLimit(page))
+        << "page " << i << ": " << Shown(page);
   }
 }
 

@@ -49,52 +49,66 @@ std::vector<size_t> NextOf(std::string_view page, char ch) {
   return next;
 }
 
+// A page with what the rules ask of it at each offset.
+class Rules {
+ public:
+  explicit Rules(std::string_view page)
+      : page_(page),
+        valueAfter_(page.size() + 1, kNone),
+        nextQuote_(NextOf(page, '"')),
+        nextGt_(NextOf(page, '>')),
+        lastGt_(page.rfind('>')) {
+    // valueAfter_[i]: where the value begins for the first src="... standing
+    // at or after i.
+    for (size_t i = page.size(); i-- > 0;) {
+      const size_t v = ValueAfterSrcAt(page, i);
+      valueAfter_[i] = v != kNone ? v : valueAfter_[i + 1];
+    }
+  }
+
+  // The end of the match that begins at p, or kNone when none can be
+  // completed there: "<img" and whitespace at p; the value begins after the
+  // first src=" five or more characters on; it runs to the first double quote
+  // after its first character that has a ">" somewhere after it; the match
+  // ends with the first ">" after that quote.
+  size_t MatchEnd(size_t p) const {
+    if (!ImgAt(page_, p)) return kNone;
+    const size_t value = valueAfter_[p + 5];
+    if (value == kNone || value + 1 > page_.size()) return kNone;
+    const size_t closing = nextQuote_[value + 1];
+    if (closing == kNone || lastGt_ == kNone || closing > lastGt_) return kNone;
+    return nextGt_[closing + 1] + 1;
+  }
+  // Where the value of the match that begins at p begins.
+  size_t ValueStart(size_t p) const { return valueAfter_[p + 5]; }
+
+ private:
+  std::string_view page_;
+  std::vector<size_t> valueAfter_;
+  std::vector<size_t> nextQuote_;
+  std::vector<size_t> nextGt_;
+  size_t lastGt_;  // npos (kNone) when there is none
+};
+
 }  // namespace
 
 std::vector<std::string> ExtractionOracle(std::string_view page) {
-  const size_t n = page.size();
-  // valueAfter[i]: where the value begins for the first src="... standing at
-  // or after i.
-  std::vector<size_t> valueAfter(n + 1, kNone);
-  for (size_t i = n; i-- > 0;) {
-    const size_t v = ValueAfterSrcAt(page, i);
-    valueAfter[i] = v != kNone ? v : valueAfter[i + 1];
-  }
-  const std::vector<size_t> nextQuote = NextOf(page, '"');
-  const std::vector<size_t> nextGt = NextOf(page, '>');
-  const size_t lastGt = page.rfind('>');  // npos (kNone) when there is none
-
-  // The end of the match that begins at the img tag at p, or kNone when none
-  // can be completed there: the value begins after the first src=" five or
-  // more characters on; it runs to the first double quote after its first
-  // character that has a ">" somewhere after it; the match ends with the
-  // first ">" after that quote.
-  const auto matchEnd = [&](size_t p) -> size_t {
-    const size_t value = valueAfter[p + 5];
-    if (value == kNone || value + 1 > n) return kNone;
-    const size_t closing = nextQuote[value + 1];
-    if (closing == kNone || lastGt == kNone || closing > lastGt) return kNone;
-    return nextGt[closing + 1] + 1;
-  };
-
+  const Rules rules(page);
   std::vector<std::string> addresses;
   size_t from = 0;
   for (;;) {
     // The first img tag from here at which a match can be completed.
     size_t start = kNone, end = kNone;
-    for (size_t p = from; p + 5 <= n; ++p) {
-      if (!ImgAt(page, p)) continue;
-      end = matchEnd(p);
-      if (end != kNone) {
-        start = p;
-        break;
-      }
+    for (size_t p = from; p < page.size() && start == kNone; ++p) {
+      end = rules.MatchEnd(p);
+      if (end != kNone) start = p;
     }
     if (start == kNone) break;
     // The head removal leaves the value, the closing quote and the rest; the
     // tail removal takes that rest's first double quote through the first ">"
     // after it.
-    const std::string_view rest = page.substr(valueAfter[start + 5], end - valueAfter[start + 5]);
+    const size_t value = rules.ValueStart(start);
+    const std::string_view rest = page.substr(value, end - value);
     const size_t quote = rest.find('"');
     const size_t gt = rest.find('>', quote + 1);
     std::string address(rest.substr(0, quote));
@@ -103,6 +117,13 @@ std::vector<std::string> ExtractionOracle(std::string_view page) {
     from = end;
   }
   return addresses;
+}
+
+size_t ExtractionOracleSearchLimit(std::string_view page) {
+  const Rules rules(page);
+  for (size_t p = page.size(); p-- > 0;)
+    if (rules.MatchEnd(p) != kNone) return p + 1;
+  return 0;
 }
 
 }  // namespace testsupport

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,5 +15,10 @@ namespace testsupport {
 // return); letters match either ASCII case. Time and memory in proportion to
 // the page's length; cannot fail but for want of memory.
 std::vector<std::string> ExtractionOracle(std::string_view page);
+
+// By the same rules: one past the last "<img" and whitespace in page from
+// which a match can be completed, or 0 when there is none; a search that
+// starts at or after it finds nothing. Same costs.
+size_t ExtractionOracleSearchLimit(std::string_view page);
 
 }  // namespace testsupport
