@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of fuzz/corpus/ (run by hand; the seeds are committed).
 
-Every byte is made here: small pages with img tags, and tiny pictures in each
-format the worker reads (JPEG through cjpeg from libjpeg-turbo-progs; PNG, GIF
+Every byte is made here: small pages with img tags, HTTP responses, and tiny
+pictures in each format the worker reads (JPEG through cjpeg from libjpeg-turbo-progs; PNG, GIF
 and BMP written directly).
 """
 import os
@@ -34,6 +34,22 @@ PAGES = {
 }
 for name, page in PAGES.items():
     write("extract", name, page)
+
+
+# HTTP responses: a flags byte (bit 0: the server closes after the bytes; bits
+# 1-2: the body cap), a byte that seeds the cut positions, then the response.
+RESPONSES = {
+    "content-length": b"\x00\x00HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+    "to-the-close": b"\x01\x07HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<img src=\"a.jpg\">",
+    "lf-head-crlf-body": b"\x01\x03HTTP/1.0 200 OK\nServer: x\n\nline\r\n\r\nmore",
+    "past-a-small-cap": b"\x03\x11HTTP/1.0 200 OK\r\n\r\n" + b"0123456789" * 4,
+    "auth-to-the-close": b"\x01\x00HTTP/1.0 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno entry",
+    "cr-lines-folded": b"\x01\x05HTTP/1.0 301 Moved\rLocation: http://a.example/\r X-Fold: a\r\tb\r\rmoved",
+    "short-body": b"\x01\x09HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nshort",
+    "header-cut-off": b"\x05\x02HTTP/1.0 200 OK\r\nX-Fill: " + b"x" * 600,
+}
+for name, response in RESPONSES.items():
+    write("http_response", name, response)
 
 
 # Pictures: a small gradient.

@@ -6,52 +6,20 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/support/ResponseReading.h"
 
 namespace {
 
 using fw::HTTPError;
 using fw::HTTPResponseReader;
+using Result = testsupport::ResponseReading;
+using testsupport::ReadInPieces;
 
-// What a reader shows once the bytes are in: everything a caller can see.
-struct Result {
-  bool complete = false;
-  HTTPError outcome = HTTPError::None;
-  int32_t status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-  bool operator==(const Result&) const = default;
-};
-void PrintTo(const Result& r, std::ostream* os) {
-  *os << (r.complete ? "complete " : "not complete ") << r.outcome << ", status " << r.status
-      << ", " << r.headers.size() << " headers, body of " << r.body.size() << " bytes";
-}
-
-// Feeds bytes in pieces of these sizes (the last piece takes what is left),
-// then reports the end of the stream when `end`.
-Result Read(const std::string& bytes, const std::vector<size_t>& pieces, bool end, int64_t cap) {
-  HTTPResponseReader reader(cap);
-  size_t at = 0;
-  for (size_t i = 0; i <= pieces.size() && at < bytes.size(); ++i) {
-    const size_t size = i < pieces.size() ? std::min(pieces[i], bytes.size() - at) : bytes.size();
-    const std::string_view piece = std::string_view(bytes).substr(at, size);
-    const size_t taken = reader.Feed(piece);
-    // Every byte is taken until the response is complete, none after.
-    EXPECT_TRUE(taken == piece.size() || reader.Complete()) << "at " << at;
-    at += piece.size();
-  }
-  if (end) reader.End();
-  Result r{reader.Complete(), reader.Outcome(), reader.StatusCode(), {}, reader.TakeBody()};
-  for (int32_t i = 0; i < reader.Headers().Count(); ++i) {
-    r.headers.emplace_back(reader.Headers().Name(i), reader.Headers().Value(i));
-  }
-  return r;
-}
-
-std::string Describe(const std::vector<size_t>& pieces) {
-  std::string text = "pieces";
-  for (const size_t p : pieces) text += " " + std::to_string(p);
+std::string Describe(const std::vector<size_t>& cuts) {
+  std::string text = "cut at";
+  for (const size_t at : cuts) text += " " + std::to_string(at);
   return text;
 }
 
@@ -88,7 +56,7 @@ class HTTPResponseReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 // no case here depends on it.)
 TEST_P(HTTPResponseReaderTest, ReadsTheSameInOnePieceAndSplitAnywhere) {
   const ReaderCase& c = GetParam();
-  const Result whole = Read(c.bytes, {}, c.end, c.cap);
+  const Result whole = ReadInPieces(c.bytes, {}, c.end, c.cap);
   EXPECT_EQ(whole.complete, c.complete);
   EXPECT_EQ(whole.outcome, c.outcome);
   EXPECT_EQ(whole.status, c.status);
@@ -101,27 +69,36 @@ TEST_P(HTTPResponseReaderTest, ReadsTheSameInOnePieceAndSplitAnywhere) {
     EXPECT_EQ(it->second, c.value);
   }
 
+  EXPECT_TRUE(whole.tookAllUntilComplete);
+
+  // Cut once anywhere, at every byte, twice anywhere (a line end can straddle
+  // either cut), and at random: pieces of a few bytes (a few KiB in large
+  // inputs) or of up to a quarter of the input.
   const size_t size = c.bytes.size();
   std::vector<std::vector<size_t>> splits;
   if (size <= 4096) {
     for (size_t cut = 1; cut < size; ++cut) splits.push_back({cut});
-    splits.push_back(std::vector<size_t>(size, 1));
+    splits.emplace_back();
+    for (size_t cut = 1; cut < size; ++cut) splits.back().push_back(cut);
+  }
+  if (size <= 100) {
+    for (size_t first = 1; first < size; ++first) {
+      for (size_t second = first + 1; second < size; ++second) splits.push_back({first, second});
+    }
   }
   std::mt19937 random(static_cast<unsigned>(size));
   for (int i = 0; i < 40; ++i) {
-    std::vector<size_t> pieces;
-    // Pieces of up to a few bytes (a few KiB in large inputs), or up to a
-    // quarter of the input.
     const size_t small = size <= 65536 ? 7 : 4096;
     const size_t most = i % 2 == 0 ? small : std::max<size_t>(1, size / 4);
+    std::vector<size_t> cuts;
     for (size_t at = 0; at < size;) {
-      pieces.push_back(std::uniform_int_distribution<size_t>(1, most)(random));
-      at += pieces.back();
+      at += std::uniform_int_distribution<size_t>(1, most)(random);
+      cuts.push_back(at);
     }
-    splits.push_back(std::move(pieces));
+    splits.push_back(std::move(cuts));
   }
-  for (const auto& pieces : splits) {
-    ASSERT_EQ(Read(c.bytes, pieces, c.end, c.cap), whole) << Describe(pieces);
+  for (const auto& cuts : splits) {
+    ASSERT_EQ(ReadInPieces(c.bytes, cuts, c.end, c.cap), whole) << Describe(cuts);
   }
 }
 
@@ -183,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                    HTTPError::None, 200, "ok"},
         ReaderCase{"CR line ends", "HTTP/1.0 200 OK\rContent-Length: 2\r\rok", false, true,
                    HTTPError::None, 200, "ok"},
+        ReaderCase{"CR LF CR LF ends a block of CR LF lines before an LF LF",
+                   "HTTP/1.0 200 OK\r\n\r\n\nbody", true, true, HTTPError::None, 200, "\nbody"},
         ReaderCase{"LF LF ends a block of CR LF lines",
                    "HTTP/1.0 200 OK\r\nContent-Length: 2\n\nok", false, true, HTTPError::None, 200,
                    "ok"},
@@ -228,10 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
 // end says.
 TEST(HTTPResponseReader, HeaderEndIsDecidedByTheBytesInHand) {
   const std::string bytes = "HTTP/1.0 200 OK\n\nbody\r\n\r\nmore";
-  const Result whole = Read(bytes, {}, true, 0);
+  const Result whole = ReadInPieces(bytes, {}, true, 0);
   EXPECT_EQ(whole.status, 200);
   EXPECT_EQ(whole.body, "more");
-  const Result split = Read(bytes, {17}, true, 0);
+  const Result split = ReadInPieces(bytes, {17}, true, 0);  // right after the LF LF
   EXPECT_EQ(split.status, 200);
   EXPECT_EQ(split.body, "body\r\n\r\nmore");
 }
