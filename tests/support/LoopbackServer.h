@@ -119,7 +119,8 @@ class LoopbackServer {
   // Waits up to timeoutMs of real time, the runtime lock given up, until
   // `count` Await steps have been reached in all; false when they have not.
   bool WaitForHeld(int count, int timeoutMs = 5000) const;
-  // Lets one reply held at an Await step go on (a later one, when none is held yet).
+  // Lets one reply held at an Await step go on (a later one, when none is held
+  // yet); never fails.
   void Proceed();
   // Waits up to timeoutMs of real time, the runtime lock given up, until
   // `count` requests have arrived; false when they have not.
