@@ -28,6 +28,7 @@
 #include "framework/runtime/Thread.h"
 #include "main_window/DownloadWorker.h"
 #include "main_window/MainWindowProperties.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -58,27 +59,9 @@ int MakePicture(const char* path) {
 // A GIF of 8192x8192 pixels with a two-colour table, a graphic control block
 // and one byte of picture data: 42 bytes.
 std::string BombGif() {
-  std::string g = "GIF89a";
-  auto put16 = [&](int v) {
-    g += char(v & 0xFF);
-    g += char(v >> 8);
-  };
-  put16(kSide);
-  put16(kSide);
-  g += char(0x80);  // a global table of two entries
-  g += std::string(2, '\0');
-  g += std::string("\0\0\0\xFF\xFF\xFF", 6);
-  g += std::string("\x21\xF9\x04\0\0\0\0\0", 8);  // graphic control
-  g += ',';
-  put16(0);
-  put16(0);
-  put16(kSide);
-  put16(kSide);
-  g += '\0';
-  g += char(2);  // code size
-  g += std::string("\x01\x44\0", 3);
-  g += ';';
-  return g;
+  return testsupport::GifBytes(kSide, kSide, std::string("\0\0\0\xFF\xFF\xFF", 6), 2,
+                               std::string("\x44", 1),
+                               std::string("\x21\xF9\x04\0\0\0\0\0", 8));  // graphic control
 }
 
 // Serves bytes under a ".jpg" name, lets the worker take them, and prints

@@ -16,6 +16,7 @@
 #include "framework/picture/Graphics.h"
 #include "framework/picture/MemoryBlock.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/GifBytes.h"
 #include "tests/support/PngBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -74,24 +75,8 @@ std::string WithJpegSize(std::string jpeg, int w, int h) {
 // closing byte.
 std::string Gif(const QImage& img, bool trailer = true) {
   const int w = img.width(), h = img.height();
-  std::string g = "GIF89a";
-  auto put16 = [&](int v) {
-    g += char(v & 0xFF);
-    g += char(v >> 8);
-  };
-  put16(w);
-  put16(h);
-  g += char(0xF7);  // a global table of 256 entries
-  g += '\0';
-  g += '\0';
-  for (int i = 0; i < 256; ++i) g += std::string(3, char(i));
-  g += ',';
-  put16(0);
-  put16(0);
-  put16(w);
-  put16(h);
-  g += '\0';
-  g += char(8);  // code size
+  std::string table;
+  for (int i = 0; i < 256; ++i) table += std::string(3, char(i));
   std::string data;
   uint32_t acc = 0;
   int bits = 0;
@@ -117,14 +102,7 @@ std::string Gif(const QImage& img, bool trailer = true) {
     }
   code(257);
   if (bits > 0) data += char(acc & 0xFF);
-  for (size_t i = 0; i < data.size(); i += 255) {
-    const size_t n = std::min<size_t>(255, data.size() - i);
-    g += char(n);
-    g += data.substr(i, n);
-  }
-  g += '\0';
-  if (trailer) g += ';';
-  return g;
+  return testsupport::GifBytes(w, h, table, 8, data, "", trailer);
 }
 
 // A JPEG with an EXIF block whose orientation tag is orientation.
@@ -302,30 +280,7 @@ TEST_P(PictureBomb, IsRefusedBeforeItsCanvasIsMade) {
 // A GIF of w x h pixels whose one picture is coded in data: a two-colour
 // table, code size 2, the data in one sub-block.
 std::string GifPromising(int w, int h, const std::string& data) {
-  std::string g = "GIF89a";
-  auto put16 = [&](int v) {
-    g += char(v & 0xFF);
-    g += char(v >> 8);
-  };
-  put16(w);
-  put16(h);
-  g += std::string("\x80\0\0", 3);
-  g += std::string("\0\0\0\xFF\xFF\xFF", 6);
-  g += ',';
-  put16(0);
-  put16(0);
-  put16(w);
-  put16(h);
-  g += '\0';
-  g += char(2);
-  for (size_t i = 0; i < data.size(); i += 255) {
-    const size_t n = std::min<size_t>(255, data.size() - i);
-    g += char(n);
-    g += data.substr(i, n);
-  }
-  g += '\0';
-  g += ';';
-  return g;
+  return testsupport::GifBytes(w, h, std::string("\0\0\0\xFF\xFF\xFF", 6), 2, data);
 }
 
 // An 8-bit RGBA PNG of w x h pixels whose image data is rows rows of zeros,
