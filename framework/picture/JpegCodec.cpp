@@ -186,16 +186,18 @@ int ExifOrientation(const unsigned char* tiff, size_t n) {
 }
 
 // The EXIF orientation (1 when none) and the ICC profile chunks from the
-// segments before the first scan.
-void ScanSegments(const unsigned char* d, size_t n, int* orientation,
+// segments before the first scan; gives false when the data ends inside the
+// first scan's header or right after it, before any of its coded data.
+bool ScanSegments(const unsigned char* d, size_t n, int* orientation,
                   std::vector<std::string_view>* profileChunks) {
   constexpr char kIcc[] = "ICC_PROFILE";  // with its closing NUL: 12 bytes
   bool exifSeen = false;
   size_t i = 2;
   while (i + 4 <= n && d[i] == 0xFF) {
     const unsigned char m = d[i + 1];
-    if (m == 0xDA || m == 0xD9) break;
+    if (m == 0xD9) break;
     const size_t len = size_t{d[i + 2]} << 8 | d[i + 3];
+    if (m == 0xDA) return i + 2 + len < n;
     if (len < 2 || i + 2 + len > n) break;
     const unsigned char* body = d + i + 4;
     if (m == 0xE1 && !exifSeen && len >= 8 && std::memcmp(body, "Exif\0\0", 6) == 0) {
@@ -207,6 +209,7 @@ void ScanSegments(const unsigned char* d, size_t n, int* orientation,
                                   len - 2 - sizeof kIcc);
     i += 2 + len;
   }
+  return !(i + 4 > n && i + 1 < n && d[i] == 0xFF && d[i + 1] == 0xDA);  // cut in its length
 }
 
 // The sampling of a TurboJPEG subsampling code.
@@ -319,7 +322,8 @@ JpegDecodeResult JpegCodec::ReadHeader(const unsigned char* data, size_t size, s
   header->orientation = 1;
   header->sampling = SamplingOf(subsamp);
   std::vector<std::string_view> chunks;
-  ScanSegments(data, size, &header->orientation, &chunks);
+  // The decoder takes a scan without data for a picture of grey.
+  if (!ScanSegments(data, size, &header->orientation, &chunks)) return JpegDecodeResult::Truncated;
   header->profile = IccProfile::FromJpegChunks(chunks);
   return JpegDecodeResult::Decoded;
 }

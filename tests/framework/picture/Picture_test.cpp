@@ -194,6 +194,20 @@ std::vector<BadData> BadDataCases() {
 INSTANTIATE_TEST_SUITE_P(Cases, PictureUndecodable, ::testing::ValuesIn(BadDataCases()),
                          testsupport::CaseName());
 
+// A JPEG cut anywhere from its first scan marker to a few bytes into its
+// coded data holds hardly any of its picture: refused, never decoded to a
+// picture of grey.
+TEST(PictureJpegCut, InItsScanHeaderGivesNil) {
+  const std::string jpeg = Encoded(PhotoLike(64, 64), "jpeg");
+  const size_t sos = jpeg.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t firstData =
+      sos + 2 + ((size_t(uint8_t(jpeg[sos + 2])) << 8) | uint8_t(jpeg[sos + 3]));
+  for (size_t cut = sos; cut <= firstData + 3; ++cut)
+    EXPECT_EQ(fw::Picture::FromData(fw::MemoryBlock(jpeg.substr(0, cut))), nullptr)
+        << "cut at " << cut;
+}
+
 // Data that holds the whole picture decodes to the same pixels as the
 // reference, however its ending looks.
 struct WholeData {
