@@ -168,13 +168,15 @@ constexpr uint64_t kDeflateMargin = 1024;
 // True when a PNG's image data is large enough to give the pixels its header
 // promises: the reader fills a picture whose data ends early up rather than
 // failing, after making its whole canvas. Reads only the chunk lengths.
-bool PngCanHoldItsPixels(const unsigned char* d, size_t n) {
+// *grey tells whether its pixels are grey, with or without transparency.
+bool PngCanHoldItsPixels(const unsigned char* d, size_t n, bool* grey) {
   constexpr size_t kSignature = 8;
   if (n < kSignature + 25 || std::memcmp(d + kSignature + 4, "IHDR", 4) != 0) return false;
   const unsigned char* ihdr = d + kSignature + 8;
   const uint64_t w = Read32(ihdr, false), h = Read32(ihdr + 4, false);
   const unsigned depth = ihdr[8], colourType = ihdr[9];
   const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  *grey = colourType == 0 || colourType == 4;
   // The pixels' bytes without the filter byte of each row: the least the
   // data gives, with or without interlacing.
   const uint64_t rawBytes = w * h * depth * channels / 8;
@@ -186,12 +188,6 @@ bool PngCanHoldItsPixels(const unsigned char* d, size_t n) {
     i += 12 + len;
   }
   return rawBytes <= dataBytes * kDeflateMostRatio + kDeflateMargin;
-}
-
-// True for a PNG of grey pixels, with or without transparency.
-bool PngIsGrey(const unsigned char* d, size_t n) {
-  constexpr size_t kColourType = 8 + 8 + 9;
-  return n > kColourType && (d[kColourType] == 0 || d[kColourType] == 4);
 }
 
 // True when a BMP holds all the pixel rows its header promises: the reader
@@ -484,7 +480,7 @@ Ref<Picture> Picture::DecodeOther(const MemoryBlock& data) {
   bool grey = false;
   if (format == "gif" && !GifIsWhole(d, data.Size(), &grey)) return nullptr;
   if (format == "bmp" && !BmpIsWhole(d, data.Size())) return nullptr;
-  if (format == "png" && !PngCanHoldItsPixels(d, data.Size())) return nullptr;
+  if (format == "png" && !PngCanHoldItsPixels(d, data.Size(), &grey)) return nullptr;
   // The reader fills a buffer of the right size and format in place.
   QImage image;
   if (size.isValid() && (reader.imageFormat() == QImage::Format_RGB32 ||
@@ -494,13 +490,8 @@ Ref<Picture> Picture::DecodeOther(const MemoryBlock& data) {
   auto pic = std::shared_ptr<Picture>(new Picture());
   pic->TakeOver(std::move(image));
   // A JPEG here is CMYK, turned into RGB without its profile; it keeps none.
-  if (format == "png") {
-    grey = PngIsGrey(d, data.Size());
-    pic->KeepLook(IccProfile::FromPng(d, data.Size()),
-                  grey ? JpegSampling::Grey : JpegSampling::Full);
-  } else {
-    pic->KeepLook({}, grey ? JpegSampling::Grey : JpegSampling::Full);
-  }
+  pic->KeepLook(format == "png" ? IccProfile::FromPng(d, data.Size()) : std::string(),
+                grey ? JpegSampling::Grey : JpegSampling::Full);
   return pic;
 }
 
@@ -566,16 +557,13 @@ std::string Picture::Encode(int32_t format, int32_t quality) const {
   const JpegEncoding encoding{std::clamp<int32_t>(quality, 0, 100), sampling_, profile_};
   const int w = image_.width(), h = image_.height();
   const bool bgrx = image_.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
-  if (!mask_ && image_.format() == QImage::Format_RGB888)
-    return JpegCodec::Encode(image_.constBits(), w, h, static_cast<int>(image_.bytesPerLine()),
-                             JpegPixels::Rgb, encoding);
-  if (!mask_ && bgrx)
-    return JpegCodec::Encode(image_.constBits(), w, h, static_cast<int>(image_.bytesPerLine()),
-                             JpegPixels::Bgrx, encoding);
   if (!mask_) {
-    const QImage rgb = image_.convertToFormat(QImage::Format_RGB888);
-    return JpegCodec::Encode(rgb.constBits(), w, h, static_cast<int>(rgb.bytesPerLine()),
-                             JpegPixels::Rgb, encoding);
+    // The pixels as they are where the encoder takes their layout, else as 24-bit RGB.
+    const bool asTheyAre = bgrx || image_.format() == QImage::Format_RGB888;
+    const QImage rgb = asTheyAre ? QImage() : image_.convertToFormat(QImage::Format_RGB888);
+    const QImage& px = asTheyAre ? image_ : rgb;
+    return JpegCodec::Encode(px.constBits(), w, h, static_cast<int>(px.bytesPerLine()),
+                             bgrx ? JpegPixels::Bgrx : JpegPixels::Rgb, encoding);
   }
   // On white, a row at a time: a pixel's colour weighed by its opacity (the
   // darkness of its mask pixel), white by the rest.
