@@ -39,6 +39,7 @@
 #include "framework/runtime/RuntimeLock.h"
 #include "framework/runtime/Thread.h"
 #include "main_window/ExtractPicURLs.h"
+#include "tests/support/CraftedPages.h"
 
 namespace {
 
@@ -130,18 +131,6 @@ constexpr double kShapeTargetMs = 50;  // every shape at 2 MB
 constexpr double kGrowthTarget = 12;   // 20 MB against 2 MB
 constexpr double kHoldTargetMs = 50;   // the longest step between yield points
 
-// piece repeated until the text holds about `bytes`.
-std::string Repeated(const std::string& piece, size_t bytes) {
-  std::string text;
-  text.reserve(bytes + piece.size());
-  while (text.size() < bytes) text += piece;
-  return text;
-}
-
-// The start of an img tag with a ">" in an attribute value, which lets the
-// engine look for a whole tag from there.
-const std::string kOpened = "<img alt=\">\" ";
-
 struct Shape {
   const char* name;
   std::function<std::string(size_t)> page;  // a page of about that many bytes
@@ -150,24 +139,12 @@ struct Shape {
 
 const std::vector<Shape>& Shapes() {
   static const std::vector<Shape> shapes{
-      {"unfinished value, quote src pieces",
-       [](size_t n) { return kOpened + "src=\"x" + Repeated("\"src=\"", n); }, true},
-      {"unfinished value, double quotes",
-       [](size_t n) { return kOpened + "src=\"x" + std::string(n, '"'); }, true},
-      {"img tags without src",
-       [](size_t n) { return kOpened + Repeated("<img ", n) + "src=\"x\""; }, true},
-      {"src values never closed", [](size_t n) { return kOpened + Repeated("<img src=\"", n); },
-       true},
-      {"quotes without a greater-than",
-       [](size_t n) {
-         return "<img src=\"a.jpg\">" + kOpened + "src=\"b.jpg\"" + Repeated("\" \"", n);
-       },
-       true},
-      {"a mix",
-       [](size_t n) {
-         return kOpened + Repeated("<img \"src=\"x\"\" src = \"<IMG\nsrc=\"''\"", n);
-       },
-       true},
+      {"unfinished value, quote src pieces", testsupport::UnfinishedValueThenQuoteSrcPieces, true},
+      {"unfinished value, double quotes", testsupport::UnfinishedValueThenDoubleQuotes, true},
+      {"img tags without src", testsupport::ImgTagsWithoutSrc, true},
+      {"src values never closed", testsupport::SrcValuesNeverClosed, true},
+      {"quotes without a greater-than", testsupport::QuotesWithoutGreaterThan, true},
+      {"a mix", testsupport::MixOfOpenedPieces, true},
       {"ordinary page of tags",
        // One post of about 5 KB per img tag, as on the 2 MB page.
        [](size_t n) { return DoubleQuotedPage(n, std::max<int>(1, static_cast<int>(n / 5180))); },

@@ -14,6 +14,7 @@
 #include "framework/runtime/RuntimeLock.h"
 #include "framework/runtime/Thread.h"
 #include "main_window/TagSearchLimit.h"
+#include "tests/support/CraftedPages.h"
 #include "tests/support/ExtractionOracle.h"
 
 namespace {
@@ -36,21 +37,12 @@ void PrintTo(const ExtractCase& c, std::ostream* os) {
   }
 }
 
-// piece repeated until the text holds about `bytes`.
-std::string Repeated(const std::string& piece, size_t bytes) {
-  std::string text;
-  text.reserve(bytes + piece.size());
-  while (text.size() < bytes) text += piece;
-  return text;
-}
-
 // Crafted pages of this size took the engine seconds to search, or ended in
 // "match limit exceeded", before the searches were limited.
 constexpr size_t kCrafted = 64 * 1024;
 
-// The start of an img tag with a ">" in an attribute value: it lets the
-// engine look for a whole tag from there.
-const std::string kOpened = "<img alt=\">\" ";
+using testsupport::OpenedImgTag;
+using testsupport::Repeated;
 
 // An ordinary page of `tags` img tags, each giving "p.jpg".
 std::string PageOfTags(size_t tags) {
@@ -112,29 +104,28 @@ const std::vector<ExtractCase>& Cases() {
       // Crafted pages: a tag whose ">" stands before a src value that no ">"
       // follows; nothing can be completed from there on.
       ExtractCase{"unfinished value then many quote src pieces",
-                  kOpened + "src=\"x" + Repeated("\"src=\"", kCrafted),
+                  testsupport::UnfinishedValueThenQuoteSrcPieces(kCrafted),
                   {}},
       ExtractCase{"a tag then an unfinished value then many quote src pieces",
-                  "<img src=\"a.jpg\">" + kOpened + "src=\"x" + Repeated("\"src=\"", kCrafted),
+                  "<img src=\"a.jpg\">" + testsupport::UnfinishedValueThenQuoteSrcPieces(kCrafted),
                   {"a.jpg"}},
       ExtractCase{"unfinished value then many double quotes",
-                  kOpened + "src=\"x" + std::string(2 * kCrafted, '"'),
+                  testsupport::UnfinishedValueThenDoubleQuotes(2 * kCrafted),
                   {}},
-      ExtractCase{"many img without src", kOpened + Repeated("<img ", kCrafted) + "src=\"x\"", {}},
+      ExtractCase{"many img without src", testsupport::ImgTagsWithoutSrc(kCrafted), {}},
       ExtractCase{"many img without src each closed", Repeated("<img alt=x>", kCrafted), {}},
-      ExtractCase{"many src values never closed", kOpened + Repeated("<img src=\"", kCrafted), {}},
+      ExtractCase{"many src values never closed", testsupport::SrcValuesNeverClosed(kCrafted), {}},
       ExtractCase{"many src values and one greater-than at the end",
                   Repeated("<img src=\"", kCrafted) + ">",
                   {"<img src="}},
+      ExtractCase{"many quotes without a greater-than after them",
+                  testsupport::QuotesWithoutGreaterThan(2 * kCrafted),
+                  {"a.jpg"}},
+      ExtractCase{"a mix", testsupport::MixOfOpenedPieces(kCrafted), {}},
       ExtractCase{
-          "many quotes without a greater-than after them",
-          "<img src=\"a.jpg\">" + kOpened + "src=\"b.jpg\"" + Repeated("\" \"", 2 * kCrafted),
-          {"a.jpg"}},
-      ExtractCase{
-          "a mix", kOpened + Repeated("<img \"src=\"x\"\" src = \"<IMG\nsrc=\"''\"", kCrafted), {}},
-      ExtractCase{"a page cut off in a script after an unfinished value",
-                  PageOfTags(500) + kOpened + "src=\"p.jp" + Repeated("\"k\":\"v\",", 2 * kCrafted),
-                  fw::StringArray(500, "p.jpg")},
+          "a page cut off in a script after an unfinished value",
+          PageOfTags(500) + OpenedImgTag() + "src=\"p.jp" + Repeated("\"k\":\"v\",", 2 * kCrafted),
+          fw::StringArray(500, "p.jpg")},
       ExtractCase{"a page cut off in a tag",
                   PageOfTags(2000) + "<img class=\"photo\" src=\"p.jpg\" al",
                   fw::StringArray(2000, "p.jpg")},
